@@ -14,8 +14,6 @@
 
 #include "reading.h"
 
-#include <QTimer>
-
 #include <algorithm>
 #include <array>
 
@@ -416,9 +414,8 @@ void DisplayRecord::Delete_Click()
         rs.MovePrevious();
         if (!rs.BOF()) ShowRecord(rs);
     });
-    // Qt has the window back as the confirmation closes, the desktop some
-    // moments later, and a screen reader drops a text spoken before that.
-    if (deleted) QTimer::singleShot(500, this, [this] { AnnounceReading(); });
+    // Said once the desktop has given the window back from the confirmation.
+    if (deleted) AnnounceReading();
 }
 
 void DisplayRecord::Command1_Click()

@@ -1,5 +1,6 @@
 #include "accessible.h"
 
+#include "activation.h"
 #include "form.h"
 #include "picturebox.h"
 #include "registry.h"
@@ -110,9 +111,11 @@ public:
     {
         setObjectName(QStringLiteral("forms_announcer"));
         // The focus comes back to a window before the desktop activates it
-        // (a message box closing): the text waits for both.
+        // (a message box closing), and the desktop may move the activation
+        // more than once: the text waits until all have settled.
         connect(qApp, &QApplication::focusChanged, this, &Announcer::SayWaiting);
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, &Announcer::SayWaiting);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &Announcer::WindowChanged);
+        WhenActivationSettles(*this, [this] { SayWaiting(); });
     }
     ~Announcer() override { QAccessible::deleteAccessibleInterface(id_); }
 
@@ -125,26 +128,40 @@ public:
 
     void Say(const QString& text)
     {
-        waiting_.clear();
-        if (Holds(QApplication::focusWidget()))
-            SayAfterFocus(text);
-        else
-            waiting_ = text;
+        said_.clear();
+        waiting_ = text;
+        SayWaiting();
     }
 
 private:
-    // The focus is on the owner, in a window the desktop has activated: a
-    // screen reader then speaks what shows there.
+    // The focus is on the owner, in a window that holds the activation for
+    // good: a screen reader then speaks what shows there.
     bool Holds(const QWidget* focus) const
     {
         if (!focus || (focus != owner_ && !(owner_->isWindow() && focus->window() == owner_))) return false;
-        const QWindow* shown = focus->window()->windowHandle();
-        return shown && shown->isActive();
+        return HoldsActivationForGood(*focus->window());
     }
     void SayWaiting()
     {
-        if (!waiting_.isEmpty() && Holds(QApplication::focusWidget()))
-            SayAfterFocus(std::exchange(waiting_, QString()));
+        if (waiting_.isEmpty() || !Holds(QApplication::focusWidget())) return;
+        said_ = std::exchange(waiting_, QString());
+        saidAtInput_ = InputCount();
+        left_ = false;
+        SayAfterFocus(said_);
+    }
+    // The desktop took the activation from the window after the text was
+    // said and gives it back before the person pressed anything: what the
+    // reader says of the window again drops the text, which is said again.
+    void WindowChanged()
+    {
+        if (!said_.isEmpty() && InputCount() != saidAtInput_) said_.clear();
+        if (!said_.isEmpty()) {
+            if (!owner_->window()->isActiveWindow())
+                left_ = true;
+            else if (left_ && waiting_.isEmpty())
+                waiting_ = said_;
+        }
+        SayWaiting();
     }
 
     // The screen reader hears of the focus after the control does: the text
@@ -162,6 +179,10 @@ private:
     ReadingPoint* point_;
     QAccessible::Id id_;
     QString waiting_;
+    // The text said last, while the person has pressed nothing since.
+    QString said_;
+    unsigned long long saidAtInput_ = 0;
+    bool left_ = false;
 };
 
 // Makes boxes Tab stops while a screen reader runs.

@@ -1,5 +1,6 @@
 #include "desktop.h"
 
+#include "activation.h"
 #include "form.h"
 #include "registry.h"
 
@@ -150,18 +151,11 @@ Desktop& desktop()
 int MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, int defaultButton)
 {
     MessageBoxCall call { text, buttons, icon, defaultButton, title.isEmpty() ? QString(ProgramTitle) : title };
-    // A message of a main-window command belongs to the window the user was
-    // in; when the box closes, the desktop hands the activation to the main
-    // window, which holds nothing to work in, so that window takes it back.
+    // The box stands over the window the user works in, and hands the
+    // activation back to it.
     const QPointer<QWidget> owner = workingWindow();
     const int answer = desktop().messageBox(call);
-    WindowWentAway();
-    Form* main = Forms::MainForm();
-    auto* form = qobject_cast<Form*>(owner.data());
-    QWidget* now = QApplication::activeWindow();
-    if (form && form != main && form->IsLoaded() && form->isVisible() && form->isEnabled()
-        && (!now || now == main || !qobject_cast<Form*>(now)))
-        form->activateWindow();
+    activation::MessageBoxClosed(owner);
     return answer;
 }
 

@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "accessible.h"
+#include "activation.h"
 #include "captions.h"
 #include "events.h"
 #include "focusmark.h"
@@ -18,128 +19,12 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <vector>
 
 namespace forms {
-
-namespace {
-
-// The program's windows in the order they were last active, the latest last.
-std::vector<QPointer<Form>>& activationOrder()
-{
-    static std::vector<QPointer<Form>> order;
-    return order;
-}
-
-void noteActive(Form* form)
-{
-    auto& order = activationOrder();
-    order.erase(std::remove_if(order.begin(), order.end(), [form](const QPointer<Form>& f) { return !f || f == form; }),
-        order.end());
-    order.emplace_back(form);
-}
-
-bool canTakeActivation(const Form* form)
-{
-    return form && form->IsLoaded() && form->isVisible() && form->isEnabled();
-}
-
-// The program's windows that were disabled while another opened, the latest last.
-std::vector<QPointer<Form>>& disabledOrder()
-{
-    static std::vector<QPointer<Form>> order;
-    return order;
-}
-
-// The window a window shown now is held by: the one it blocks (the latest
-// disabled window still on screen), else the main window.
-Form* holderFor(const Form* shown, Form* main)
-{
-    const auto& order = disabledOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Form* blocked = it->data();
-        if (blocked && blocked != shown && blocked != main && blocked->IsLoaded() && blocked->isVisible()
-            && !blocked->isEnabled())
-            return blocked;
-    }
-    return main;
-}
-
-// The window the user works in once `leaving` is gone: the last active one
-// that can take the activation, else any that can; never the main window.
-Form* windowToWorkIn(const Form* leaving)
-{
-    Form* main = Forms::MainForm();
-    const auto& order = activationOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Form* form = it->data();
-        if (form != leaving && form != main && canTakeActivation(form)) return form;
-    }
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* form = qobject_cast<Form*>(top);
-        if (form != leaving && form != main && canTakeActivation(form)) return form;
-    }
-    return nullptr;
-}
-
-// Set when a window of the program went away (or a message box closed) and
-// no key or click has reached the program since. The desktop then chooses a
-// window to activate, often the main window and at any moment, after the
-// activation the program handed on itself: an activation of the main window
-// now is that choice, not the user's on its menu bar.
-bool desktopChooses = false;
-// The start panel is shown again over a main window just shown; it does not go away.
-bool restacking = false;
-
-class ActivationWatch : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::ShortcutOverride:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            desktopChooses = false;
-            break;
-        case QEvent::Hide:
-            if (watched->isWidgetType() && !event->spontaneous() && !restacking) {
-                const auto* w = static_cast<QWidget*>(watched);
-                const Qt::WindowType type = w->windowType();
-                if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog) && w != Forms::MainForm())
-                    desktopChooses = true;
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-};
-
-} // namespace
-
-void WindowWentAway()
-{
-    desktopChooses = true;
-}
-
-QWidget* workingWindow()
-{
-    Form* main = Forms::MainForm();
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != main) return active;
-    // The main window holds nothing to work in but its menus: the user works
-    // in the window last active before it.
-    const auto& order = activationOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (it->data() != main && canTakeActivation(it->data())) return it->data();
-    return active;
-}
 
 void Form::followFocus(QWidget* now)
 {
@@ -207,7 +92,7 @@ Form::Form(const QString& name, BorderStyle border)
     if (!following) {
         following = true;
         connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) { followFocus(now); });
-        qApp->installEventFilter(new ActivationWatch);
+        activation::Install();
         InstallFocusMark();
     }
     InstallAccessibility();
@@ -338,49 +223,17 @@ void Form::LabelBox(QWidget& box, std::initializer_list<QLabel*> labels)
     box.setAccessibleName(name);
 }
 
+void Form::setVisible(bool visible)
+{
+    if (!visible) activation::NotShown(*this);
+    if (visible && !isVisible() && !activation::MayShowNow(*this)) return;
+    QWidget::setVisible(visible);
+    if (visible) activation::AfterShown(*this);
+}
+
 void Form::showEvent(QShowEvent* event)
 {
-    // Every window is held by the main window: it stays above it and goes
-    // with it when it is minimised. A window that blocks another is held by
-    // that one, so that a click on the blocked window cannot bury it.
-    Form* main = Forms::MainForm();
-    if (main && main != this && isWindow()) {
-        Form* holder = holderFor(this, main);
-        holder->winId();
-        if (QWindow* w = windowHandle(); w && w->transientParent() != holder->windowHandle())
-            w->setTransientParent(holder->windowHandle());
-    }
-    // Windows shown before the main window (the start panel) are shown again
-    // once it is on screen, so the desktop stacks them above it.
-    if (main == this && !event->spontaneous()) {
-        // Only those already on screen now: a window shown later is stacked
-        // right, and showing it again would take its focus away.
-        QList<QPointer<Form>> earlier;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* form = qobject_cast<Form*>(top);
-            if (form && form != this && form->isVisible()) earlier.append(form);
-        }
-        QTimer::singleShot(0, this, [earlier] {
-            restacking = true;
-            for (const QPointer<Form>& form : earlier) {
-                if (form && form->isVisible()) {
-                    form->hide();
-                    form->show();
-                }
-            }
-            restacking = false;
-        });
-        // Nothing has gone away yet.
-        desktopChooses = false;
-    }
-    // A window the program shows is the one the user works in next: on top
-    // and active, even when the desktop would leave it under the window
-    // that took the last keystrokes.
-    if (main != this && isWindow() && !event->spontaneous()) {
-        QTimer::singleShot(0, this, [this] {
-            if (IsLoaded() && isVisible()) activateWindow();
-        });
-    }
+    activation::Shown(*this, event->spontaneous());
     // Captions set since the layout are fitted too.
     FitCaptions(this);
     QWidget::showEvent(event);
@@ -389,25 +242,7 @@ void Form::showEvent(QShowEvent* event)
 void Form::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (event->spontaneous() || !isWindow()) return;
-    Form* main = Forms::MainForm();
-    const QWidget* active = QApplication::activeWindow();
-    if (this == main || (active && active != this && active != main)) return;
-    // The desktop would hand the activation to the main window, which holds
-    // nothing to work in: the window the user came from takes it back.
-    if (Form* next = windowToWorkIn(this)) next->activateWindow();
-}
-
-void Form::passActivationOn()
-{
-    // A click on the menu bar reached the program meanwhile, or a menu is
-    // open: the user is at the menus.
-    if (!desktopChooses || !isActiveWindow() || QApplication::activePopupWidget()) return;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this && modal->isVisible()) {
-        modal->activateWindow();
-        return;
-    }
-    if (Form* next = windowToWorkIn(this)) next->activateWindow();
+    activation::Hidden(*this, event->spontaneous());
 }
 
 void Form::closeEvent(QCloseEvent* event)
@@ -422,20 +257,11 @@ void Form::closeEvent(QCloseEvent* event)
 
 void Form::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::EnabledChange) {
-        auto& order = disabledOrder();
-        std::erase_if(order, [this](const QPointer<Form>& f) { return !f || f == this; });
-        if (!isEnabled() && IsLoaded()) order.emplace_back(this);
-    }
+    if (event->type() == QEvent::EnabledChange) activation::EnabledChanged(*this);
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
             wasActive_ = true;
-            noteActive(this);
-            // The main window holds nothing to work in: activated by the
-            // desktop, it passes the activation on, once the events already
-            // come in have shown whether the user clicked its menu bar.
-            if (this == Forms::MainForm() && desktopChooses)
-                QTimer::singleShot(0, this, [this] { passActivationOn(); });
+            activation::Activated(*this);
             // Disabling the window while another was open took its focus
             // away: the control the user left gets it back.
             QWidget* last = lastFocus_;

@@ -5,6 +5,8 @@
 // A window is loaded and unloaded through the registry (registry.h), never
 // constructed or deleted by hand. Its controls are named members that the
 // constructor places with Layout({...}).
+#include "activation.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMargins>
@@ -130,6 +132,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
+public:
+    // A window shown before the main window waits for it (activation.h).
+    void setVisible(bool visible) override;
+
 private:
     QString name_;
     BorderStyle border_;
@@ -141,20 +147,7 @@ private:
     // The focus moved while the window was hidden.
     bool focusMovedHidden_ = false;
     static void followFocus(QWidget* now);
-    // The main window, activated by the desktop, gives the activation to the
-    // window the user works in.
-    void passActivationOn();
 };
-
-// A window of the program went away (a message box closed): until the user
-// next presses a key or a mouse button, an activation of the main window is
-// the desktop's choice and goes on to the window the user works in.
-void WindowWentAway();
-
-// The window the user works in: the active window, or, while the main window
-// (which holds only the menus) or none is active, the program's window that
-// was active last.
-QWidget* workingWindow();
 
 // Red, green, blue as the windows give colours.
 inline QColor RGB(int r, int g, int b)
