@@ -7,7 +7,7 @@
 #include "platform/forms/activation.h"
 
 #include <QAccessible>
-#include <QElapsedTimer>
+#include <QMenuBar>
 
 #include <string>
 #include <vector>
@@ -156,11 +156,13 @@ TEST_F(Activation, AClickOnTheMainWindowAtStartLeavesItActive)
 {
     // The person at the menu bar: the activation is theirs.
     settle();
-    QTest::mousePress(main(), Qt::LeftButton, {}, QPoint(5, 5));
+    QWidget* bar = main()->Menu.widget();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 5));
     desktopActivates(main());
-    QTest::mouseRelease(main(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     EXPECT_EQ(QApplication::activeWindow(), main());
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
 // kwin activates "Current Reading", then the main window, then "Current

@@ -20,9 +20,11 @@ void InstallAccessibility();
 // text shows as a notification held by the control, which Orca speaks at
 // once. `where` is a control, or a window, for whichever of its controls
 // holds the focus. When `where` does not hold the focus yet (its window is
-// still opening, or waits behind another) the text waits for it, so it
-// follows what the reader says of the window; a later text for the same
-// control replaces a waiting one. Every text goes through platform::Notify
+// still opening, or waits behind another), or its window does not hold the
+// activation for good yet (activation.h), the text waits, so it follows what
+// the reader says of the window; a later text for the same control replaces
+// a waiting one. When the desktop takes the activation away and gives it
+// back before the person presses anything, the text is said again. Every text goes through platform::Notify
 // as an ObjectShow event of an interface named by the text, so tests can
 // watch it.
 void Announce(QWidget& where, const QString& text);

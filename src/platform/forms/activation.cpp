@@ -192,24 +192,25 @@ void passOn(const QPointer<Form>& chosen)
 
 class InputWatch : public QObject {
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            // Sent to each widget up the chain: counted once, at the window.
-            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-                ++owner().inputs;
-                const bool wasMoving = owner().moving;
-                owner().desktopChooses = false;
-                owner().shownBehind.clear();
-                owner().handedTo = nullptr;
-                if (owner().still) owner().still->stop();
-                if (wasMoving) settled();
+        case QEvent::MouseButtonDblClick: {
+            // Counted at each object it reaches: only a change is looked for.
+            Owner& o = owner();
+            ++o.inputs;
+            o.desktopChooses = false;
+            o.shownBehind.clear();
+            o.handedTo = nullptr;
+            if (o.moving) {
+                o.still->stop();
+                settled();
             }
             break;
+        }
         default:
             break;
         }
