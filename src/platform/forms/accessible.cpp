@@ -13,6 +13,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -98,6 +99,9 @@ private:
     QString text_;
 };
 
+// QT_LOGGING_RULES="tellora.speech.debug=true" traces what is said.
+Q_LOGGING_CATEGORY(speech, "tellora.speech", QtWarningMsg)
+
 // Owns a control's reading point for as long as the control lives; also
 // holds a text that waits for the focus. The owner is a control, or a window
 // whose controls any may hold the focus.
@@ -169,6 +173,7 @@ private:
     void SayAfterFocus(const QString& text)
     {
         QTimer::singleShot(0, this, [this, text] {
+            qCDebug(speech) << "said" << text.left(40);
             point_->SetText(text);
             QAccessibleEvent event(point_, QAccessible::ObjectShow);
             platform::Notify(event);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWindow>
 
@@ -17,6 +18,9 @@ namespace forms {
 int activationSettleMs = -1;
 
 namespace {
+
+// QT_LOGGING_RULES="tellora.activation.debug=true" traces the moves.
+Q_LOGGING_CATEGORY(trace, "tellora.activation", QtWarningMsg)
 
 using Windows = std::vector<QPointer<Form>>;
 
@@ -92,6 +96,7 @@ int settleMs()
 void settled()
 {
     Owner& o = owner();
+    qCDebug(trace) << "settled";
     o.moving = false;
     std::erase_if(o.listeners, [](const Listener& l) { return !l.context; });
     const auto listeners = o.listeners; // a listener may add another
@@ -113,12 +118,14 @@ void moved()
     }
     o.moving = true;
     o.still->start(ms);
+    qCDebug(trace) << "moving";
 }
 
 // Raises the window and asks the desktop to activate it.
 void handTo(Form* form)
 {
     if (!canTakeActivation(form)) return;
+    qCDebug(trace) << "hand to" << form->objectName();
     owner().handedTo = form;
     if (windowManaged()) form->raise();
     form->activateWindow();
@@ -353,6 +360,7 @@ void Hidden(Form& form, bool spontaneous)
 void Activated(Form& form)
 {
     Owner& o = owner();
+    qCDebug(trace) << "activated" << form.objectName() << "desktop chooses" << o.desktopChooses;
     forget(o.activated, &form);
     o.activated.emplace_back(&form);
     if (!o.desktopChooses) return;
