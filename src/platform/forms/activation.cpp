@@ -90,7 +90,7 @@ bool windowManaged()
 int settleMs()
 {
     if (activationSettleMs >= 0) return activationSettleMs;
-    return windowManaged() ? 400 : 0;
+    return windowManaged() ? 800 : 0;
 }
 
 void settled()

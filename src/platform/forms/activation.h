@@ -49,8 +49,10 @@ void WhenActivationSettles(QObject& context, std::function<void()> then);
 unsigned long long InputCount();
 
 // How long the desktop's moves must have been still, in milliseconds; a
-// negative value: 400 on a desktop, 0 where no window manager moves windows
-// (the offscreen and minimal platforms). Tests set it.
+// negative value: 800 on a desktop (under kwin Orca dropped two texts in
+// fourteen said 400 ms after the last move, none of eight at 800), 0 where
+// no window manager moves windows (the offscreen and minimal platforms).
+// Tests set it.
 extern int activationSettleMs;
 
 namespace activation {
