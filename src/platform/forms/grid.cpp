@@ -218,8 +218,9 @@ void Grid::keyPressEvent(QKeyEvent* event)
 void Grid::focusInEvent(QFocusEvent* event)
 {
     QTableWidget::focusInEvent(event);
-    // The cell Space or Return clicks: a screen reader names it.
-    TellCurrentItem(*this);
+    // The cell Space or Return clicks: a screen reader names it. A mouse
+    // press names the cell it moves to instead.
+    if (event->reason() != Qt::MouseFocusReason) TellCurrentItem(*this);
     if (GotFocus && event->reason() != Qt::PopupFocusReason) GotFocus();
 }
 

@@ -363,6 +363,14 @@ TEST(Grid, CellsAreNamedAsTheKeysReachThem)
     QTest::keyClick(w.grid, Qt::Key_Down);
     QApplication::processEvents();
     EXPECT_EQ(heard.focused, (std::vector<QString> { "Lantus", "Novolog", "" }));
+
+    // A click from another control names the clicked cell alone.
+    w.entry->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    heard.focused.clear();
+    w.click(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(heard.focused, std::vector<QString> { "Humalog" });
 }
 
 TEST(Grid, DisabledGridTakesNoClick)
