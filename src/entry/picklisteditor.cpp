@@ -4,6 +4,7 @@
 #include "shell/shell.h"
 
 #include "platform/dao/dao.h"
+#include "platform/forms/accessible.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
 
@@ -15,6 +16,21 @@ namespace {
 // The sites editor, too, asks for a name to delete.
 constexpr const char* SelectANameToDelete = "You must select a name to delete.";
 } // namespace
+
+QString SpokenAdded(const QString& entry)
+{
+    return QStringLiteral("%1 added to the list.").arg(entry);
+}
+
+QString SpokenRenamed(const QString& from, const QString& to)
+{
+    return QStringLiteral("%1 renamed to %2.").arg(from, to);
+}
+
+QString SpokenDeleted(const QString& entry)
+{
+    return QStringLiteral("%1 deleted from the list.").arg(entry);
+}
 
 const PickListEditorText InsulinNamesEditor {
     .caption = "Add/Edit/Delete Insulin Names",
@@ -320,8 +336,9 @@ void PickListEditor::AddSave_Click()
         }
         return;
     }
+    const QString entry = InsName.Text();
     try {
-        if (!AddEntry(text_.list, StoreFile(), InsName.Text())) {
+        if (!AddEntry(text_.list, StoreFile(), entry)) {
             forms::MsgBox(text_.alreadyStored);
             InsName.SetText(QString());
             InsName.setFocus();
@@ -339,6 +356,7 @@ void PickListEditor::AddSave_Click()
     SelectedText.SetText(QString());
     InsName.SetText(QString());
     InsName.setFocus();
+    forms::Announce(*this, SpokenAdded(entry));
 }
 
 void PickListEditor::EditSave_Click()
@@ -351,8 +369,9 @@ void PickListEditor::EditSave_Click()
         forms::MsgBox(text_.renameToBlank);
         return;
     }
+    const QString from = SelectedText.Text(), to = InsName.Text();
     try {
-        switch (RenameEntry(text_.list, StoreFile(), SelectedText.Text(), InsName.Text())) {
+        switch (RenameEntry(text_.list, StoreFile(), from, to)) {
         case RenameResult::OldNotFound:
             forms::MsgBox(ClickedEntryGoneMessage);
             return;
@@ -365,6 +384,7 @@ void PickListEditor::EditSave_Click()
         InsName.SetText(QString());
         SelectedText.SetText(QString());
         RefreshGrid();
+        forms::Announce(*this, SpokenRenamed(from, to));
     } catch (const dao::Error& e) {
         ReportFailure(e);
     }
@@ -376,12 +396,15 @@ void PickListEditor::Delete_Click()
         forms::MsgBox(text_.nothingToDelete);
         return;
     }
+    const QString entry = InsName.Text();
     try {
-        const bool deleted = DeleteEntry(text_.list, StoreFile(), InsName.Text());
+        const bool deleted = DeleteEntry(text_.list, StoreFile(), entry);
         if (!deleted) forms::MsgBox(text_.noMatch);
         SelectedText.SetText(QString());
         InsName.SetText(QString());
-        if (deleted) RefreshGrid();
+        if (!deleted) return;
+        RefreshGrid();
+        forms::Announce(*this, SpokenDeleted(entry));
     } catch (const dao::Error& e) {
         ReportFailure(e);
     }

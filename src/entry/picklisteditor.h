@@ -43,6 +43,12 @@ extern const PickListEditorText InjectionSitesEditor;
 // Shown when a rename's clicked entry is no longer stored.
 inline constexpr const char* ClickedEntryGoneMessage = "The entry you clicked is no longer on the list.";
 
+// What a screen reader hears once a change is stored: the grid is disabled
+// while adding, and a change elsewhere may move an entry out of sight.
+QString SpokenAdded(const QString& entry);
+QString SpokenRenamed(const QString& from, const QString& to);
+QString SpokenDeleted(const QString& entry);
+
 class PickListEditor : public forms::Form {
     Q_OBJECT
 public:

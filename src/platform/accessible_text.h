@@ -28,13 +28,13 @@ inline void Notify(QAccessibleEvent& event)
 class LinesAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     // lines: what the control shows now; caretLine/setCaretLine: the line
-    // the reading position is on, kept by the control. A described control
-    // gives its whole text as its description too.
-    enum class Described { No, Yes };
-    LinesAccessible(QWidget* control, QAccessible::Role role, Described described, std::function<QStringList()> lines,
-        std::function<int()> caretLine, std::function<void(int)> setCaretLine)
+    // the reading position is on, kept by the control; description, where
+    // given: what a screen reader says after the control's name as it takes
+    // the focus.
+    LinesAccessible(QWidget* control, QAccessible::Role role, std::function<QString()> description,
+        std::function<QStringList()> lines, std::function<int()> caretLine, std::function<void(int)> setCaretLine)
         : QAccessibleWidget(control, role)
-        , described_(described == Described::Yes)
+        , description_(std::move(description))
         , lines_(std::move(lines))
         , caretLine_(std::move(caretLine))
         , setCaretLine_(std::move(setCaretLine))
@@ -58,8 +58,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value) return all();
-        // The description is the text as a whole, for reading at once.
-        if (t == QAccessible::Description && described_) return Sentences(lines_());
+        if (t == QAccessible::Description && description_) return description_();
         return QAccessibleWidget::text(t);
     }
 
@@ -131,7 +130,7 @@ public:
 private:
     QString all() const { return Joined(lines_()); }
 
-    bool described_;
+    std::function<QString()> description_;
     std::function<QStringList()> lines_;
     std::function<int()> caretLine_;
     std::function<void(int)> setCaretLine_;

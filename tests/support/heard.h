@@ -1,7 +1,8 @@
 #pragma once
 // What the program told a screen reader, as tests can see it: the texts it
 // had spoken as notifications, with the control that held the focus then,
-// and the items the focus was said to go to.
+// the items the focus was said to go to, and the lines a reading position
+// moved to.
 #include "platform/accessible_text.h"
 
 #include <QAccessible>
@@ -19,6 +20,7 @@ struct Heard {
     };
     std::vector<Said> said; // notifications shown
     std::vector<QString> focused; // names of items the focus went to
+    std::vector<QString> lines; // text lines a reading position moved to
     Heard()
     {
         platform::noticeWatcher() = [this](QAccessibleEvent& e) {
@@ -28,6 +30,12 @@ struct Heard {
                 said.push_back({ iface->text(QAccessible::Name), QApplication::focusWidget() });
             else if (e.type() == QAccessible::Focus && e.child() >= 0)
                 focused.push_back(iface->text(QAccessible::Name));
+            else if (e.type() == QAccessible::TextCaretMoved && iface->textInterface()) {
+                int start = 0, end = 0;
+                const int at = static_cast<QAccessibleTextCursorEvent&>(e).cursorPosition();
+                lines.push_back(
+                    iface->textInterface()->textAtOffset(at, QAccessible::LineBoundary, &start, &end).trimmed());
+            }
         };
     }
     ~Heard() { platform::noticeWatcher() = nullptr; }

@@ -4,6 +4,7 @@
 #include "platform/forms/accessible.h"
 
 #include <QAccessible>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLocale>
@@ -92,7 +93,7 @@ QAccessibleInterface* accessibleChart(const QString& key, QObject* object)
     auto* control = qobject_cast<ChartControl*>(object);
     if (!control || key != QLatin1String(object->metaObject()->className())) return nullptr;
     return new platform::LinesAccessible(
-        control, QAccessible::Chart, platform::LinesAccessible::Described::Yes,
+        control, QAccessible::Chart, [control] { return control->FirstRowLine(); },
         [control] { return control->TextLines(); }, [control] { return control->CaretLine(); },
         [control](int line) { control->SetCaretLine(line); });
 }
@@ -159,6 +160,17 @@ QStringList ChartControl::TextLines() const
     return lines;
 }
 
+int ChartControl::FirstRowIndex(const QStringList& lines) const
+{
+    const int first = int(titleLines().size());
+    return first < lines.size() ? first : 0;
+}
+
+QString ChartControl::FirstRowLine() const
+{
+    return TextLines().value(titleLines().size());
+}
+
 void ChartControl::SetCaretLine(int line)
 {
     caretLine_ = std::clamp(line, 0, std::max(0, int(TextLines().size()) - 1));
@@ -177,7 +189,7 @@ void ChartControl::changed()
         const QString text = platform::LinesAccessible::Joined(lines);
         if (text != announced_) {
             // Read from the first reading charted: the titles are the chart's name.
-            caretLine_ = firstRow < lines.size() ? firstRow : 0;
+            caretLine_ = FirstRowIndex(lines);
             const QString before = std::exchange(announced_, text);
             QAccessibleEvent described(this, QAccessible::DescriptionChanged);
             platform::Notify(described);
@@ -187,6 +199,14 @@ void ChartControl::changed()
         // A step that draws the same group again has a result all the same.
         if (firstRow < lines.size()) forms::AnnounceRedrawn(*this, lines[firstRow]);
     });
+}
+
+void ChartControl::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // A screen reader says the title and the first row (the description):
+    // Up and Down go on from there, whatever row was read last time.
+    caretLine_ = FirstRowIndex(TextLines());
 }
 
 void ChartControl::keyPressEvent(QKeyEvent* event)

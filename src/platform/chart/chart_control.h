@@ -172,14 +172,19 @@ public:
     // series' value (a row with neither label nor bar is left out).
     QStringList TextLines() const;
     // The text line a screen reader's reading position is on; Up and Down
-    // move it, a change of the chart puts it on the first row (the title
-    // when there is none). A change that a step makes while the focus is on
+    // move it, a change of the chart and the focus arriving put it on the
+    // first row (the title when there is none). A change that a step makes while the focus is on
     // another control of the window (its button) speaks the first row there.
     int CaretLine() const { return caretLine_; }
     void SetCaretLine(int line);
+    // The first row's text line (empty when no row shows): what a screen
+    // reader says after the title as the chart takes the focus, rather than
+    // every row at once.
+    QString FirstRowLine() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -194,6 +199,8 @@ private:
     QFont font(double points, bool bold = false) const;
     // The lines of TextLines that come before the rows.
     QStringList titleLines() const;
+    // Where the first row stands in `lines` (TextLines), or 0 with no row.
+    int FirstRowIndex(const QStringList& lines) const;
     // Repaints, and tells a screen reader once the handler is done.
     void changed();
 

@@ -52,9 +52,8 @@ QAccessibleInterface* factory(const QString& key, QObject* object)
     if (auto* form = qobject_cast<Form*>(object); form && form->isWindow()) return new WindowAccessible(form);
     if (auto* page = qobject_cast<PictureBox*>(object))
         return new platform::LinesAccessible(
-            page, QAccessible::EditableText, platform::LinesAccessible::Described::No,
-            [page] { return page->ShownLines(); }, [page] { return page->CaretLine(); },
-            [page](int line) { page->SetCaretLine(line); });
+            page, QAccessible::EditableText, nullptr, [page] { return page->ShownLines(); },
+            [page] { return page->CaretLine(); }, [page](int line) { page->SetCaretLine(line); });
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "grid.h"
 
+#include "accessible.h"
 #include "form.h"
 
 #include <QFocusEvent>
@@ -57,8 +58,12 @@ Grid::Grid(QWidget* parent, int rows, int cols)
     // Keyboard moves skip the fixed cells (they are not enabled items); this
     // catches any other way onto one.
     connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
-        if (moving_ || row < 0 || col < 0) return;
-        if (row < FixedRows() || col < FixedCols()) moveTo(row, col);
+        if (row >= 0 && col >= 0 && !moving_ && (row < FixedRows() || col < FixedCols())) {
+            moveTo(row, col);
+            return;
+        }
+        // A screen reader hears each cell the keys reach.
+        if (hasFocus()) TellCurrentItem(*this);
     });
 
     SetCols(cols);
@@ -197,12 +202,25 @@ void Grid::Clear()
 void Grid::keyPressEvent(QKeyEvent* event)
 {
     if (dispatchKeyPress(this, *this, event)) return;
+    // Space or Return on the current cell is the keyboard's click on it, so
+    // an entry is chosen without a mouse.
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (press && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (event->isAutoRepeat() || !isEnabled()) return;
+        moveTo(Row(), Col());
+        if (Click) Click();
+        return;
+    }
     QTableWidget::keyPressEvent(event);
 }
 
 void Grid::focusInEvent(QFocusEvent* event)
 {
     QTableWidget::focusInEvent(event);
+    // The cell Space or Return clicks: a screen reader names it. A mouse
+    // press names the cell it moves to instead.
+    if (event->reason() != Qt::MouseFocusReason) TellCurrentItem(*this);
     if (GotFocus && event->reason() != Qt::PopupFocusReason) GotFocus();
 }
 

@@ -386,10 +386,9 @@ TEST_F(ChartTest, ScreenReadersGetTheChartAsText)
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Chart);
     EXPECT_EQ(iface->text(QAccessible::Name), "Blood Pressure and Pulse by Date");
-    // Spoken whole as the chart takes the focus: a line a sentence.
-    EXPECT_EQ(iface->text(QAccessible::Description),
-        "Blood Pressure and Pulse by Date. Date Of Reading. Systolic Pressure and Pulse. 3/5/2024 8:30 AM: Systolic "
-        "120, Pulse 71. 3/5/2024: Systolic 118.5, Pulse 0. Systolic 0, Pulse 66");
+    // Spoken after the name as the chart takes the focus: the first row
+    // alone, not every row at once.
+    EXPECT_EQ(iface->text(QAccessible::Description), expected[3]);
     QAccessibleTextInterface* text = iface->textInterface();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(0, text->characterCount()), platform::LinesAccessible::Joined(expected));

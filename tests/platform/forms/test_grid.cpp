@@ -1,5 +1,7 @@
 #include "platform/forms/grid.h"
 
+#include "support/heard.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -296,6 +298,79 @@ TEST(Grid, KeysNeverMoveOntoAFixedCell)
     EXPECT_EQ(w.grid->Row(), 2);
     QTest::keyClick(w.grid, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(w.grid->Row(), 250);
+}
+
+struct KeyClickCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool clicks;
+};
+
+void PrintTo(const KeyClickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GridKeyClick : public ::testing::TestWithParam<KeyClickCase> { };
+
+// Space or Return on the current cell is the keyboard's click there.
+TEST_P(GridKeyClick, OnTheCurrentCell)
+{
+    GridWindow w;
+    w.grid->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    w.events.clear();
+    QTest::keyClick(w.grid, Qt::Key_Down);
+    QTest::keyClick(w.grid, GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(w.grid->Row(), 2);
+    EXPECT_EQ(w.events, GetParam().clicks ? std::vector<std::string> { "Click Lantus" } : std::vector<std::string> {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GridKeyClick,
+    ::testing::Values(KeyClickCase { "Space", Qt::Key_Space, Qt::NoModifier, true },
+        KeyClickCase { "Return", Qt::Key_Return, Qt::NoModifier, true },
+        KeyClickCase { "Enter", Qt::Key_Enter, Qt::KeypadModifier, true },
+        KeyClickCase { "Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, false },
+        KeyClickCase { "Alt+Return", Qt::Key_Return, Qt::AltModifier, false }));
+
+TEST(Grid, DisabledGridTakesNoKeyClick)
+{
+    GridWindow w;
+    w.grid->setFocus(Qt::TabFocusReason);
+    w.grid->setEnabled(false);
+    w.events.clear();
+    QTest::keyClick(w.grid, Qt::Key_Space);
+    QTest::keyClick(w.grid, Qt::Key_Return);
+    EXPECT_TRUE(w.events.empty());
+}
+
+// A screen reader is told of the current cell as the grid takes the focus
+// and of each cell the keys reach, not of cells moved to while away.
+TEST(Grid, CellsAreNamedAsTheKeysReachThem)
+{
+    GridWindow w;
+    testsupport::Heard heard;
+    w.grid->SetRow(2);
+    QApplication::processEvents();
+    EXPECT_TRUE(heard.focused.empty());
+    QTest::keyClick(w.entry, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(w.grid, QApplication::focusWidget());
+    EXPECT_EQ(heard.focused, std::vector<QString> { "Lantus" });
+    QTest::keyClick(w.grid, Qt::Key_Down);
+    QApplication::processEvents();
+    QTest::keyClick(w.grid, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(heard.focused, (std::vector<QString> { "Lantus", "Novolog", "" }));
+
+    // A click from another control names the clicked cell alone.
+    w.entry->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    heard.focused.clear();
+    w.click(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(heard.focused, std::vector<QString> { "Humalog" });
 }
 
 TEST(Grid, DisabledGridTakesNoClick)
