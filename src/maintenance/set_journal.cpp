@@ -244,18 +244,21 @@ bool SetJournal::State::undoEntry(const Entry& e, const Matcher& same) const
         const auto file = statOf(p.file);
         const bool copyThere = same(e.copy, file);
         const bool oldKept = e.replaces && same(e.old, statOf(p.keep));
+        bool moved = true;
         if (copyThere && oldKept) {
-            ok = rename(p.keep, p.file) && ok;
+            moved = rename(p.keep, p.file);
         } else if (copyThere && !e.replaces) {
             // There was no earlier file.
-            ok = unlink(p.file) && ok;
+            moved = unlink(p.file);
         } else if (!file && oldKept && present(p.scratch)) {
             // Moved aside where the disk has no hard links; the copy never took its place.
-            ok = rename(p.keep, p.file) && ok;
+            moved = rename(p.keep, p.file);
         }
+        ok = moved && ok;
         // Another name of the old file, or an earlier file whose place the
-        // person has filled since: it goes, never over the target.
-        if (e.replaces && same(e.old, statOf(p.keep))) ok = unlink(p.keep) && ok;
+        // person has filled since: it goes, never over the target. One that
+        // could not be put back stays for the next start.
+        if (moved && e.replaces && same(e.old, statOf(p.keep))) ok = unlink(p.keep) && ok;
         const bool oldBack = e.replaces && same(e.old, statOf(p.file));
         for (const auto& [suffix, id] : e.asides) {
             const QByteArray aside = p.aside(suffix), original = p.file + suffix;
