@@ -145,13 +145,13 @@ Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies, con
             return Result { QStringLiteral("%1 and its copy %2 are one file.").arg(source, target) };
     // Held until the record is committed or undone (the journal goes first).
     std::vector<std::unique_ptr<dao::FileHold>> holds;
-    SetJournal journal(copies.front().second, hook);
+    QStringList targets;
+    for (const auto& copy : copies)
+        targets << copy.second;
+    SetJournal journal(targets, hook);
     if (!journal.Opened()) return journal.Opened();
-    for (const auto& [source, target] : copies) {
-        QString scratch;
-        if (Result r = journal.NameCopy(target, scratch); !r) return r;
-        if (Result r = stageDatabase(source, LinkedFile(target), scratch); !r) return r;
-    }
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        if (Result r = stageDatabase(copies[i].first, LinkedFile(copies[i].second), journal.Copy(i)); !r) return r;
     // Every target is held exclusively, so that no other program's
     // transaction is lost under a copy and a journal it left is played back
     // into the old file, not the new one. A journal beside a file SQLite

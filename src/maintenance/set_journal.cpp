@@ -294,7 +294,6 @@ bool SetJournal::State::clear(const Matcher& same) const
         for (const auto& [suffix, id] : e.asides)
             if (same(id, statOf(p.aside(suffix)))) ok = unlink(p.aside(suffix)) && ok;
     }
-    syncFolders();
     return ok;
 }
 
@@ -339,6 +338,7 @@ void finishRecord(const QByteArray& path, Kind kind, const MoveHook& hook)
     }
     const Matcher same = s->matcher();
     const bool ok = kind == Kind::Live ? s->undo(same) : s->clear(same);
+    if (kind == Kind::Done) s->syncFolders();
     // The record stays until every move has succeeded.
     if (ok && s->unlink(path)) syncFolder(s->folder);
 }
@@ -381,14 +381,33 @@ void FinishInterruptedSet(const QString& firstTarget, const MoveHook& hook)
             finishNamed(dir, found, hook);
 }
 
-SetJournal::SetJournal(const QString& firstTarget, MoveHook hook)
+namespace {
+
+// A free hidden name for a copy beside `file`.
+QString freeCopyName(const QString& file)
+{
+    const QDir dir(folderOf(file));
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name;
+    do {
+        name = QStringLiteral(".") + QFileInfo(file).fileName() + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    } while (present(native(dir.filePath(name))) || present(native(dir.filePath(name + "-old"))));
+    return name;
+}
+
+} // namespace
+
+SetJournal::SetJournal(const QStringList& targets, MoveHook hook)
     : state_(std::make_unique<State>())
 {
     State& s = *state_;
     s.hook = std::move(hook);
-    s.folder = QFileInfo(firstTarget).absolutePath();
-    FinishInterruptedSet(firstTarget, s.hook);
-    const QByteArray path = native(QDir(s.folder).filePath(recordName(firstTarget)));
+    const QString& first = targets.front();
+    s.folder = QFileInfo(first).absolutePath();
+    FinishInterruptedSet(first, s.hook);
+    const QByteArray path = native(QDir(s.folder).filePath(recordName(first)));
     const auto folder = folderStat(s.folder);
     if (!folder) {
         opened_ = failure(QStringLiteral("Cannot open"), s.folder, errno);
@@ -396,6 +415,16 @@ SetJournal::SetJournal(const QString& firstTarget, MoveHook hook)
     }
     s.folderWas.dev = quint64(folder->st_dev);
     s.folderWas.ino = quint64(folder->st_ino);
+    QByteArray text = QByteArray(header) + "\nfolder " + QByteArray::number(s.folderWas.dev) + ' '
+        + QByteArray::number(s.folderWas.ino) + '\n';
+    for (const QString& target : targets) {
+        Entry e;
+        e.target = QDir(s.folder).relativeFilePath(QFileInfo(target).absoluteFilePath());
+        e.scratch = freeCopyName(LinkedFile(target));
+        text += "copy " + QByteArray::number(quint64(s.entries.size())) + ' ' + percent(e.target) + ' '
+            + percent(e.scratch) + '\n';
+        s.entries.push_back(e);
+    }
     // Written and locked under a scratch name, so the record never bears its
     // name unlocked or half written.
     QByteArray making = path + ".XXXXXX";
@@ -405,8 +434,6 @@ SetJournal::SetJournal(const QString& firstTarget, MoveHook hook)
         return;
     }
     ::flock(fd.get(), LOCK_EX | LOCK_NB);
-    const QByteArray text = QByteArray(header) + "\nfolder " + QByteArray::number(s.folderWas.dev) + ' '
-        + QByteArray::number(s.folderWas.ino) + '\n';
     errno = 0;
     bool ok = writeAll(fd.get(), text.constData(), std::size_t(text.size())) && ::fsync(fd.get()) == 0;
     if (ok && !s.link(making, path)) {
@@ -423,11 +450,12 @@ SetJournal::SetJournal(const QString& firstTarget, MoveHook hook)
     const int error = errno ? errno : EIO;
     if (!making.isEmpty()) s.unlink(making);
     if (!ok) {
-        opened_ = error == EEXIST
-            ? Result { QStringLiteral("Another copy of the program is replacing %1.").arg(firstTarget) }
-            : failure(QStringLiteral("Cannot write"), QFile::decodeName(path), error);
+        s.entries.clear();
+        opened_ = error == EEXIST ? Result { QStringLiteral("Another copy of the program is replacing %1.").arg(first) }
+                                  : failure(QStringLiteral("Cannot write"), QFile::decodeName(path), error);
         return;
     }
+    // The record is known on the disk before the first copy exists.
     syncFolder(s.folder);
     s.path = path;
     s.fd.reset(fd.release());
@@ -438,31 +466,18 @@ SetJournal::~SetJournal()
     State& s = *state_;
     if (s.path.isEmpty()) return;
     const Matcher same = s.matcher();
-    const bool ok = s.committed ? s.clear(same) : s.undo(same);
-    if (ok && s.unlink(s.path)) syncFolder(s.folder);
+    if (s.committed) {
+        // What a power cut undoes of this, the next start clears again.
+        if (s.clear(same)) s.unlink(s.path);
+    } else if (s.undo(same) && s.unlink(s.path)) {
+        syncFolder(s.folder);
+    }
 }
 
-Result SetJournal::NameCopy(const QString& target, QString& scratch)
+QString SetJournal::Copy(std::size_t i) const
 {
-    State& s = *state_;
-    const QString file = LinkedFile(target);
-    const QDir dir(folderOf(file));
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString name;
-    do {
-        name = QStringLiteral(".") + QFileInfo(file).fileName() + QLatin1Char('.');
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
-    } while (present(native(dir.filePath(name))) || present(native(dir.filePath(name + "-old"))));
-    Entry e;
-    e.target = QDir(s.folder).relativeFilePath(QFileInfo(target).absoluteFilePath());
-    e.scratch = name;
-    if (!s.append("copy " + QByteArray::number(quint64(s.entries.size())) + ' ' + percent(e.target) + ' '
-            + percent(e.scratch) + '\n'))
-        return failure(QStringLiteral("Cannot write"), QFile::decodeName(s.path), errno ? errno : EIO);
-    s.entries.push_back(e);
-    scratch = dir.filePath(name);
-    return {};
+    const State& s = *state_;
+    return QFile::decodeName(s.pathsOf(s.entries.at(i)).scratch);
 }
 
 Result SetJournal::Place(const std::vector<bool>& journalsGo)

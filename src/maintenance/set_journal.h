@@ -9,9 +9,9 @@
 // flushed under a scratch name, locked, and linked to its name before the
 // first copy exists. It names each target relative to its own folder, and
 // each copy by a bare name beside the file the target stands for (a link is
-// followed). A copy's name is written into the record, and flushed, before
-// the copy is created (exclusively), so every scratch copy is known to a
-// record from the moment it exists. Before the first move of the set the
+// followed). The copies' names are in the record, flushed, before the first
+// copy is created (exclusively), so every scratch copy is known to a record
+// from the moment it exists. Before the first move of the set the
 // record gains, flushed, what each target was (device, inode, size and
 // modification time, or that there was none) and what each copy is.
 //
@@ -49,6 +49,9 @@
 #include "files.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <cstddef>
 
 #include <functional>
 #include <memory>
@@ -65,21 +68,20 @@ using MoveHook = std::function<bool(std::string_view move, const QString& path)>
 
 class SetJournal {
 public:
-    // Opens the record of a set whose first target is `firstTarget`, once a
-    // record a dead step left there is finished. Opened() says why it could
-    // not be (another step on the set under way, a folder that cannot be
-    // written).
-    SetJournal(const QString& firstTarget, MoveHook hook = {});
+    // Opens the record of the set of `targets` (the first names it), once a
+    // record a dead step left there is finished, naming a free copy beside
+    // each target's file. Opened() says why it could not be (another step on
+    // the set under way, a folder that cannot be written).
+    SetJournal(const QStringList& targets, MoveHook hook = {});
     // A record not committed is undone: copies removed, old files back.
     ~SetJournal();
     SetJournal(const SetJournal&) = delete;
     SetJournal& operator=(const SetJournal&) = delete;
 
     const Result& Opened() const { return opened_; }
-    // A free name for the copy that will replace `target`, beside the file
-    // it stands for, written into the record before the copy is made; the
-    // caller creates it exclusively.
-    Result NameCopy(const QString& target, QString& scratch);
+    // The name of target i's copy, in the record before the copy exists;
+    // the caller creates it exclusively.
+    QString Copy(std::size_t i) const;
     // Puts every named copy in place of its target and commits. With
     // `journalsGo[i]` set, a journal or log beside target i goes with the
     // old file. A failure leaves the earlier set (or, when an undo move
