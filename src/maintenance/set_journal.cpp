@@ -74,6 +74,7 @@ struct Entry {
     QString scratch; // a bare name, beside the file the target stands for
     bool placed = false; // what the target was and the copy is, known
     bool replaces = false;
+    bool movedAside = false; // the old file renamed to its kept name (no hard links)
     Id old, copy;
     std::vector<std::pair<QByteArray, Id>> asides; // journal suffix, what it was
 };
@@ -82,7 +83,7 @@ struct Entry {
 struct Paths {
     QByteArray file; // the file the target stands for
     QByteArray scratch, keep;
-    QByteArray aside(const QByteArray& suffix) const { return keep + suffix.mid(1); }
+    QByteArray aside(const QByteArray& suffix) const { return keep.isEmpty() ? keep : keep + suffix.mid(1); }
 };
 
 // The record's folder as it was written and as it is: how far a file beside
@@ -149,6 +150,9 @@ struct SetJournal::State {
         Paths p;
         const QString file = LinkedFile(QDir(folder).filePath(e.target));
         p.file = native(file);
+        // Our copy is a hidden file beside that file, named after it; a
+        // record naming another is not trusted with it.
+        if (!e.scratch.startsWith(QStringLiteral(".") + QFileInfo(file).fileName() + QLatin1Char('.'))) return p;
         p.scratch = native(QDir(folderOf(file)).filePath(e.scratch));
         p.keep = p.scratch + "-old";
         return p;
@@ -203,12 +207,9 @@ bool parseRecord(int fd, SetJournal::State& s)
             Entry e;
             e.target = QFile::decodeName(QByteArray::fromPercentEncoding(f[2]));
             e.scratch = QFile::decodeName(QByteArray::fromPercentEncoding(f[3]));
-            // Our copy is a hidden file beside its target, named after it.
-            if (e.target.isEmpty() || e.scratch.contains(QLatin1Char('/'))
-                || !QRegularExpression(QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$")
-                                           .arg(QRegularExpression::escape(QFileInfo(e.target).fileName())))
-                        .match(e.scratch)
-                        .hasMatch())
+            // A hidden name, beside the file the target stands for.
+            if (e.target.isEmpty()
+                || !QRegularExpression(QStringLiteral("^\\.[^/]+\\.[A-Za-z0-9]{6}$")).match(e.scratch).hasMatch())
                 return false;
             s.entries.push_back(e);
         } else if (f[0] == "place" && f.size() == 11 && index < s.entries.size()) {
@@ -219,6 +220,8 @@ bool parseRecord(int fd, SetJournal::State& s)
             e.replaces = f[2] == "1";
             e.old = *old;
             e.copy = *copy;
+        } else if (f[0] == "moved" && f.size() == 2 && index < s.entries.size()) {
+            s.entries[index].movedAside = true;
         } else if (f[0] == "aside" && f.size() == 7 && index < s.entries.size()) {
             const auto id = parseId(f, 3);
             if (!id
@@ -250,7 +253,7 @@ bool SetJournal::State::undoEntry(const Entry& e, const Matcher& same) const
         } else if (copyThere && !e.replaces) {
             // There was no earlier file.
             moved = unlink(p.file);
-        } else if (!file && oldKept && present(p.scratch)) {
+        } else if (!file && oldKept && e.movedAside && present(p.scratch)) {
             // Moved aside where the disk has no hard links; the copy never took its place.
             moved = rename(p.keep, p.file);
         }
@@ -270,8 +273,10 @@ bool SetJournal::State::undoEntry(const Entry& e, const Matcher& same) const
         }
     }
     // The copy, where it never took its place, and a journal SQLite left beside it.
-    ok = unlink(p.scratch + "-journal") && ok;
-    ok = unlink(p.scratch) && ok;
+    if (!p.scratch.isEmpty()) {
+        ok = unlink(p.scratch + "-journal") && ok;
+        ok = unlink(p.scratch) && ok;
+    }
     return ok;
 }
 
@@ -513,14 +518,18 @@ Result SetJournal::Place(const std::vector<bool>& journalsGo)
             if (!s.rename(p.file + suffix, p.aside(suffix)))
                 return failure(QStringLiteral("Cannot move aside"), QFile::decodeName(p.file + suffix), errno);
     }
-    for (const Entry& e : s.entries) {
+    for (std::size_t i = 0; i < s.entries.size(); ++i) {
+        Entry& e = s.entries[i];
         const Paths p = s.pathsOf(e);
         const QString file = QFile::decodeName(p.file);
         if (e.replaces && !s.link(p.file, p.keep)) {
-            // A disk without hard links: the old file moves to its kept name.
+            // A disk without hard links: the old file moves to its kept name,
+            // which the record says first.
             if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK)
                 return failure(QStringLiteral("Cannot keep"), file, errno);
-            if (!s.rename(p.file, p.keep)) return failure(QStringLiteral("Cannot keep"), file, errno);
+            e.movedAside = true;
+            if (!s.append("moved " + QByteArray::number(quint64(i)) + '\n') || !s.rename(p.file, p.keep))
+                return failure(QStringLiteral("Cannot keep"), file, errno ? errno : EIO);
         }
         errno = 0;
         if (injected("rename", file) || !s.rename(p.scratch, p.file))

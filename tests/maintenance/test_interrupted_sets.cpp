@@ -375,13 +375,17 @@ TEST_F(Sets, AReadingWrittenAfterAKillSurvivesTheStartABackupAndARestore)
     EXPECT_TRUE(written());
     expectClean();
 
-    // A database the person deleted after the kill stays deleted.
-    again();
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
-    ASSERT_TRUE(QFile::remove(folder.file("JANE_DOE.mdb")));
-    startInProgramFolder();
-    EXPECT_FALSE(folder.exists("JANE_DOE.mdb"));
-    expectClean();
+    // A database the person deleted after the kill stays deleted, whether
+    // its copy had taken its place or not.
+    for (const char* killedAt : { "JANE_DOE.qnm", "JANE_DOE.mdb" }) {
+        SCOPED_TRACE(killedAt);
+        again();
+        ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", killedAt));
+        ASSERT_TRUE(QFile::remove(folder.file("JANE_DOE.mdb")));
+        startInProgramFolder();
+        EXPECT_FALSE(folder.exists("JANE_DOE.mdb"));
+        expectClean();
+    }
 
     // A file copied in over it, as another program writes one, stays.
     again();
