@@ -16,15 +16,16 @@
 // modification time, or that there was none) and what each copy is.
 //
 // The moves. Each old file is kept under its copy's name with "-old" (a hard
-// link, or a rename where the disk has none); a journal beside an old file
-// that SQLite could not play back is moved aside beside it; then each copy
-// is renamed over its target.
+// link, or, where the disk has none, a rename the record announces first); a
+// journal beside an old file that SQLite could not play back is moved aside
+// beside it; then each copy is renamed over its target.
 //
 // The commit point. Once every copy is in place and the moves are flushed,
 // the record is renamed to ".N-set-done" in one step: from then on the set
 // is the new one and nothing is undone. Before that step nothing of the
 // earlier set is removed. After it, the kept old files and journals go, then
-// the done record; what a kill leaves of them the next start or step removes.
+// the done record; what a kill or a power cut leaves of them the next start
+// or step removes.
 //
 // Who may undo a record. The step holds an flock on its record for the
 // step's whole life. A start, or a step on the same set, finishes only a
@@ -42,6 +43,10 @@
 // and modification time; when only the device number changed (a disk mounted
 // again), by inode, size and modification time.
 //
+// What a start does. In the program folder and in the backup folder its
+// BACKUP.CFG names, before any window opens a file: every dead record is
+// undone (before its commit point) or cleared (after it).
+//
 // What is never touched: a file the record does not name, a file that a
 // record which is not one of ours names (such a file at a record's name is
 // removed, so it cannot block the set), and a target that is not exactly as
@@ -52,7 +57,6 @@
 #include <QStringList>
 
 #include <cstddef>
-
 #include <functional>
 #include <memory>
 #include <string_view>
