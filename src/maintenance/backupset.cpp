@@ -54,7 +54,7 @@ QString baseOf(const QString& fileName)
 
 } // namespace
 
-SetCopy BackupSet(const QString& fileName, const QString& baseName)
+SetCopy BackupSet(const QString& fileName, const QString& baseName, const files::MoveHook& hook)
 {
     QString folder;
     if (auto refusal = backupFolder(folder)) return *refusal;
@@ -70,11 +70,11 @@ SetCopy BackupSet(const QString& fileName, const QString& baseName)
         if (ambiguous) return failed(QStringLiteral("Several files are named %1 but for letter case.").arg(store));
         if (source) copies.emplace_back(*source, files::Join(folder, store));
     }
-    if (files::Result r = files::CopyDatabases(copies); !r) return failed(r.error);
+    if (files::Result r = files::CopyDatabases(copies, hook); !r) return failed(r.error);
     return {};
 }
 
-SetCopy RestoreSet(const QString& fileName)
+SetCopy RestoreSet(const QString& fileName, const files::MoveHook& hook)
 {
     QString folder;
     if (auto refusal = backupFolder(folder)) return *refusal;
@@ -103,8 +103,17 @@ SetCopy RestoreSet(const QString& fileName)
         if (ambiguous) return failed(QStringLiteral("Several files are named %1 but for letter case.").arg(store));
         copies.emplace_back(files::Join(folder, *source), target);
     }
-    if (files::Result r = files::CopyDatabases(copies); !r) return failed(r.error);
+    if (files::Result r = files::CopyDatabases(copies, hook); !r) return failed(r.error);
     return {};
+}
+
+void RecoverInterruptedSets(const QString& programFolder, const files::MoveHook& hook)
+{
+    files::FinishInterruptedSets(programFolder, hook);
+    const BackupConfig config = ReadBackupConfig(programFolder);
+    // A path that is not whole is read from the program folder, as the steps read it.
+    if (config.state == BackupConfig::State::Read && !config.path.isEmpty())
+        files::FinishInterruptedSets(QDir(programFolder).filePath(config.path), hook);
 }
 
 SetDeletion DeleteSet(const QString& fileName)

@@ -1,7 +1,7 @@
 #pragma once
 // Backup, restore and deletion of a database set: a readings database N
 // (base name B) with the stores B.qnm and B.qst where they exist.
-#include "files.h"
+#include "copies.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,11 +18,17 @@ struct SetCopy {
 // folder named in BACKUP.CFG; the earlier copies are replaced only once every
 // new copy is whole. A backup folder that is the program folder, or
 // a BACKUP.CFG that cannot be read, is a failure.
-SetCopy BackupSet(const QString& fileName, const QString& baseName);
+SetCopy BackupSet(const QString& fileName, const QString& baseName, const files::MoveHook& hook = {});
 // Copies N from the backup folder over N in the program folder, then each
 // store present in the backup folder over its namesake. The set is replaced
 // whole or not at all, whatever state its files were in.
-SetCopy RestoreSet(const QString& fileName);
+SetCopy RestoreSet(const QString& fileName, const files::MoveHook& hook = {});
+
+// Makes whole, before any window opens a file, every set that a backup or a
+// restore killed part way left: in `programFolder` (the executable's, wherever
+// the program was started from) and in the backup folder named by its
+// BACKUP.CFG.
+void RecoverInterruptedSets(const QString& programFolder, const files::MoveHook& hook = {});
 
 struct SetDeletion {
     QStringList deleted;

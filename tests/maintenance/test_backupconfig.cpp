@@ -1,10 +1,12 @@
-// BACKUP.CFG: one 75-byte record, blank-filled, written in place.
+// BACKUP.CFG: one 75-byte record, blank-filled, written in place; the file of
+// fixed-length records and code page 1252 it is written with.
 #include "maintenance/backupconfig.h"
 
 #include "support/file_size_limit.h"
 #include "support/tempdir.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -128,4 +130,67 @@ TEST(BackupConfig, ASaveThatCannotBeWrittenLeavesTheOldFileOrNone)
     EXPECT_EQ(QFile::permissions(folder.file("BACKUP.CFG")), mode);
     // Nothing is left beside it.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "BACKUP.CFG" });
+}
+
+TEST(BackupConfig, ALinkedFileStaysLinkedAndTheFileItNamesIsSaved)
+{
+    ProgramFolder folder;
+    // BACKUP.CFG kept in a synced folder, linked into the program folder.
+    QTemporaryDir synced;
+    const QString real = QDir(synced.path()).filePath("BACKUP.CFG");
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(padded("/media/old"));
+    }
+    ASSERT_TRUE(QFile::link(real, folder.file("BACKUP.CFG")));
+    ASSERT_TRUE(SaveBackupPath("/media/new").ok());
+    EXPECT_EQ(QFileInfo(folder.file("BACKUP.CFG")).symLinkTarget(), real);
+    EXPECT_EQ(folder.read("BACKUP.CFG"), padded("/media/new"));
+    EXPECT_EQ(ReadBackupConfig().path, "/media/new");
+    EXPECT_EQ(QDir(synced.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "BACKUP.CFG" });
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList { "BACKUP.CFG" });
+}
+
+TEST(BackupConfig, IsReadFromTheFolderAskedForWhateverFolderIsCurrent)
+{
+    ProgramFolder folder;
+    ASSERT_TRUE(SaveBackupPath("/media/backup").ok());
+    const QString program = folder.path();
+    ProgramFolder elsewhere;
+    ASSERT_TRUE(SaveBackupPath("/media/another").ok());
+    EXPECT_EQ(ReadBackupConfig(program).path, "/media/backup");
+    EXPECT_EQ(ReadBackupConfig().path, "/media/another");
+}
+
+TEST(Records, WriteInPlaceWithoutShorteningAndReadWhatIsThere)
+{
+    ProgramFolder folder;
+    const QByteArray first(10, 'a'), second(10, 'b');
+    ASSERT_TRUE(WriteRecord("r.dat", 10, 1, first).ok());
+    EXPECT_EQ(folder.read("r.dat"), first);
+    ASSERT_TRUE(WriteRecord("r.dat", 10, 2, second).ok());
+    ASSERT_TRUE(WriteRecord("r.dat", 10, 1, QByteArray(10, 'c')).ok());
+    EXPECT_EQ(folder.read("r.dat"), QByteArray(10, 'c') + second);
+
+    QByteArray got;
+    ASSERT_TRUE(ReadRecord("r.dat", 10, 2, got).ok());
+    EXPECT_EQ(got, second);
+    folder.write("short.dat", "abc");
+    ASSERT_TRUE(ReadRecord("short.dat", 10, 1, got).ok());
+    EXPECT_EQ(got, "abc");
+    EXPECT_FALSE(ReadRecord("absent.dat", 10, 1, got).ok());
+    EXPECT_FALSE(WriteRecord("r.dat", 10, 1, "too short").ok());
+}
+
+TEST(Cp1252, EncodesWhatTheCodePageHoldsAndRefusesTheRest)
+{
+    const QString text = QString::fromUtf8("C:\\Sicherung\\Müller €‰Ÿ");
+    const auto bytes = ToCp1252(text);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->size(), text.size());
+    EXPECT_EQ(uchar(bytes->at(text.indexOf(QChar(0x20AC)))), 0x80);
+    EXPECT_EQ(FromCp1252(*bytes), text);
+    EXPECT_FALSE(ToCp1252(QString::fromUtf8("/backup/日本")));
+    EXPECT_FALSE(ToCp1252(QString::fromUtf8("/backup/\u0101")));
 }

@@ -1,6 +1,6 @@
 // The file library: presence test, whole-file copies that replace their target
-// only when complete, renaming without replacing, fixed-length records.
-#include "maintenance/files.h"
+// only when complete, deletion.
+#include "maintenance/copies.h"
 
 #include "support/tempdir.h"
 
@@ -152,16 +152,10 @@ TEST(CopyFile, RefusesAMissingSourceOrAFolderAndAMissingTargetFolder)
     EXPECT_FALSE(folder.exists("dst.mdb"));
 }
 
-TEST(RenameAndDelete, RenameNeverReplacesAndDeleteReportsFailure)
+TEST(Delete, ReportsFailure)
 {
     ProgramFolder folder;
-    folder.write("a", "A");
-    folder.write("b", "B");
-    EXPECT_FALSE(files::RenameFile("a", "b").ok());
-    EXPECT_EQ(folder.read("b"), "B");
-    ASSERT_TRUE(files::RenameFile("a", "c").ok());
-    EXPECT_EQ(folder.read("c"), "A");
-    EXPECT_FALSE(folder.exists("a"));
+    folder.write("c", "A");
 
     EXPECT_FALSE(files::DeleteFile("absent").ok());
     {
@@ -171,63 +165,4 @@ TEST(RenameAndDelete, RenameNeverReplacesAndDeleteReportsFailure)
     }
     EXPECT_TRUE(files::DeleteFile("c").ok());
     EXPECT_FALSE(folder.exists("c"));
-}
-
-TEST(ScratchFile, IsHiddenBesideItsTargetAndGoesUnlessCommitted)
-{
-    ProgramFolder folder;
-    folder.write("N.mdb", "old");
-    QString left;
-    {
-        files::ScratchFile scratch("N.mdb");
-        left = scratch.Path();
-        EXPECT_TRUE(QFileInfo(scratch.Path()).fileName().startsWith('.'));
-        EXPECT_FALSE(QFile::exists(scratch.Path())); // free for a writer that must create it
-        folder.write(QFileInfo(scratch.Path()).fileName(), "half made");
-    }
-    EXPECT_FALSE(QFile::exists(left));
-    EXPECT_EQ(folder.read("N.mdb"), "old");
-
-    files::ScratchFile scratch("N.mdb");
-    folder.write(QFileInfo(scratch.Path()).fileName(), "new");
-    {
-        InjectFault fault("rename");
-        EXPECT_FALSE(scratch.Commit().ok());
-        EXPECT_EQ(folder.read("N.mdb"), "old");
-    }
-    ASSERT_TRUE(scratch.Commit().ok());
-    EXPECT_EQ(folder.read("N.mdb"), "new");
-    EXPECT_EQ(allFiles(folder.path()), QStringList({ "N.mdb" }));
-}
-
-TEST(Records, WriteInPlaceWithoutShorteningAndReadWhatIsThere)
-{
-    ProgramFolder folder;
-    const QByteArray first(10, 'a'), second(10, 'b');
-    ASSERT_TRUE(files::WriteRecord("r.dat", 10, 1, first).ok());
-    EXPECT_EQ(folder.read("r.dat"), first);
-    ASSERT_TRUE(files::WriteRecord("r.dat", 10, 2, second).ok());
-    ASSERT_TRUE(files::WriteRecord("r.dat", 10, 1, QByteArray(10, 'c')).ok());
-    EXPECT_EQ(folder.read("r.dat"), QByteArray(10, 'c') + second);
-
-    QByteArray got;
-    ASSERT_TRUE(files::ReadRecord("r.dat", 10, 2, got).ok());
-    EXPECT_EQ(got, second);
-    folder.write("short.dat", "abc");
-    ASSERT_TRUE(files::ReadRecord("short.dat", 10, 1, got).ok());
-    EXPECT_EQ(got, "abc");
-    EXPECT_FALSE(files::ReadRecord("absent.dat", 10, 1, got).ok());
-    EXPECT_FALSE(files::WriteRecord("r.dat", 10, 1, "too short").ok());
-}
-
-TEST(Cp1252, EncodesWhatTheCodePageHoldsAndRefusesTheRest)
-{
-    const QString text = QString::fromUtf8("C:\\Sicherung\\Müller €‰Ÿ");
-    const auto bytes = files::ToCp1252(text);
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(bytes->size(), text.size());
-    EXPECT_EQ(uchar(bytes->at(text.indexOf(QChar(0x20AC)))), 0x80);
-    EXPECT_EQ(files::FromCp1252(*bytes), text);
-    EXPECT_FALSE(files::ToCp1252(QString::fromUtf8("/backup/日本")));
-    EXPECT_FALSE(files::ToCp1252(QString::fromUtf8("/backup/\u0101")));
 }

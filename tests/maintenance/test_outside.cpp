@@ -148,7 +148,7 @@ TEST_F(Outside, RestoreOverALeftoverJournalGivesTheBackupsReadingsWhole)
 {
     makeSet("JANE_DOE");
     configure();
-    ASSERT_TRUE(files::CopyDatabase("JANE_DOE.mdb", backupFile("JANE_DOE.mdb")).ok());
+    ASSERT_TRUE(files::CopyDatabases({ { "JANE_DOE.mdb", backupFile("JANE_DOE.mdb") } }).ok());
     const std::string saved = digest(backupFile("JANE_DOE.mdb"));
     addReadings("JANE_DOE.mdb", { { "2024-03-01", "10:00" } });
     killWriterInsideATransaction("JANE_DOE.mdb");
@@ -205,8 +205,8 @@ TEST_P(AnotherProgramsTransaction, IsNeverCostByAReplacingStep)
     SCOPED_TRACE(c.what);
     configure();
     makeSet("JANE_DOE");
-    ASSERT_TRUE(files::CopyDatabase("JANE_DOE.mdb", backupFile("JANE_DOE.mdb")).ok());
-    ASSERT_TRUE(files::CopyDatabase("JANE_DOE.qnm", backupFile("JANE_DOE.qnm")).ok());
+    ASSERT_TRUE(files::CopyDatabases({ { "JANE_DOE.mdb", backupFile("JANE_DOE.mdb") } }).ok());
+    ASSERT_TRUE(files::CopyDatabases({ { "JANE_DOE.qnm", backupFile("JANE_DOE.qnm") } }).ok());
     const std::string readings = digest("JANE_DOE.mdb");
     bool failed = false;
     {
@@ -280,8 +280,8 @@ TEST_F(Outside, CaseTwinsAreTwoPeople)
     makeDatabase("TWIN_ONE.mdb", { { "2024-02-02", "09:00", "200" } });
     CreateStore(InsulinNames, "TWIN_ONE.qnm");
     configure();
-    ASSERT_TRUE(files::CopyDatabase("TWIN_ONE.mdb", backupFile("TWIN_ONE.mdb")).ok());
-    ASSERT_TRUE(files::CopyDatabase("TWIN_ONE.qnm", backupFile("TWIN_ONE.qnm")).ok());
+    ASSERT_TRUE(files::CopyDatabases({ { "TWIN_ONE.mdb", backupFile("TWIN_ONE.mdb") } }).ok());
+    ASSERT_TRUE(files::CopyDatabases({ { "TWIN_ONE.qnm", backupFile("TWIN_ONE.qnm") } }).ok());
     const std::string one = digest("twin_one.mdb"), other = digest("TWIN_ONE.mdb");
 
     // Only the twin's copy in the backup folder: nothing is restored.
@@ -313,8 +313,8 @@ TEST_F(Outside, CaseTwinsAreTwoPeople)
     // Two copies that differ from the name in case only: no choice between them.
     makeDatabase("solo.mdb", { { "2024-04-04", "11:00", "300" } });
     const std::string solo = digest("solo.mdb");
-    ASSERT_TRUE(files::CopyDatabase("TWIN_ONE.mdb", backupFile("SOLO.mdb")).ok());
-    ASSERT_TRUE(files::CopyDatabase("TWIN_ONE.mdb", backupFile("Solo.mdb")).ok());
+    ASSERT_TRUE(files::CopyDatabases({ { "TWIN_ONE.mdb", backupFile("SOLO.mdb") } }).ok());
+    ASSERT_TRUE(files::CopyDatabases({ { "TWIN_ONE.mdb", backupFile("Solo.mdb") } }).ok());
     restoreByWindow("solo.mdb");
     EXPECT_EQ(messageTexts(), QStringList { RestoreFailed });
     EXPECT_EQ(digest("solo.mdb"), solo);
@@ -366,7 +366,7 @@ TEST_F(Outside, SpecialFilesAreRefusedAtOnce)
             [] { return RestoreSet("JANE_DOE.mdb"); } },
         { "a device as the store copy to restore",
             [&] {
-                ASSERT_TRUE(files::CopyDatabase("JANE_DOE.mdb", backupFile("JANE_DOE.mdb")).ok());
+                ASSERT_TRUE(files::CopyDatabases({ { "JANE_DOE.mdb", backupFile("JANE_DOE.mdb") } }).ok());
                 ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(backupFile("JANE_DOE.qnm")).constData()), 0);
             },
             [] { return RestoreSet("JANE_DOE.mdb"); } },
@@ -409,7 +409,7 @@ TEST_F(Outside, ACopyKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
                 return false;
             });
             for (;;)
-                files::CopyDatabase("NEW.mdb", "OLD.mdb");
+                files::CopyDatabases({ { "NEW.mdb", "OLD.mdb" } });
         }
         ::usleep(*step == '\0' ? 30000 : 1000);
         ::kill(child, SIGKILL);
@@ -423,7 +423,7 @@ TEST_F(Outside, ACopyKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
         makeDatabase("OLD.mdb", { { "2024-01-02", "08:30", "120" } });
     }
     // The next copy clears what the killed ones left.
-    ASSERT_TRUE(files::CopyDatabase("NEW.mdb", "OLD.mdb").ok());
+    ASSERT_TRUE(files::CopyDatabases({ { "NEW.mdb", "OLD.mdb" } }).ok());
     EXPECT_EQ(digest("OLD.mdb"), fresh);
     EXPECT_EQ(filesOf(folder.path()).filter(QRegularExpression("^\\.OLD")), QStringList());
 }

@@ -35,19 +35,13 @@ namespace {
 
 // Flushes a file's data to the disk, so that a rename that follows never
 // publishes a name whose contents are still in the page cache.
-bool syncPath(const std::string& path, bool directory)
+bool syncFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
-}
-
-std::string folderOf(const std::string& name)
-{
-    const fs::path parent = fs::path(name).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
 }
 
 // Every connection of the whole-file operations, with the engine's settings.
@@ -163,7 +157,7 @@ std::string LinkedFile(std::string name)
     for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(name, ec)); ++hop) {
         const fs::path next = fs::read_symlink(name, ec);
         if (ec) break;
-        name = next.is_absolute() ? next.string() : (fs::path(folderOf(name)) / next).string();
+        name = next.is_absolute() ? next.string() : (fs::path(FolderOf(name)) / next).string();
     }
     return name;
 }
@@ -352,7 +346,7 @@ void BackupDatabase(const std::string& source, const std::string& target, bool r
     }
     out.reset();
     in.reset();
-    if (!syncPath(target, false)) {
+    if (!syncFile(target)) {
         RemoveFile(target);
         throw Error(errDiskIO, "The copy '" + target + "' could not be written to the disk.", target);
     }
@@ -389,7 +383,7 @@ void Workspace::CompactDatabase(const std::string& source, const std::string& ta
         RemoveFile(target);
         RaiseEngineError(e, target);
     }
-    if (!syncPath(target, false)) {
+    if (!syncFile(target)) {
         db->Close();
         RemoveFile(target);
         throw Error(errDiskIO, "The compacted copy '" + target + "' could not be written to the disk.", target);
@@ -514,7 +508,7 @@ void rebuildInto(
 // either the old file or the repaired one.
 void replaceWithRepaired(const std::string& fresh, const std::string& name)
 {
-    if (!syncPath(fresh, false)) {
+    if (!syncFile(fresh)) {
         RemoveFile(fresh);
         throw Error(errRepairFailed, "The repaired copy of '" + name + "' could not be written to the disk.", name);
     }
@@ -575,7 +569,7 @@ bool Workspace::RepairDatabase(const std::string& name)
     out.reset();
     replaceWithRepaired(fresh, file);
     old.reset();
-    syncPath(folderOf(file), true);
+    SyncFolder(FolderOf(file));
     return true;
 }
 

@@ -375,6 +375,12 @@ void BackupDatabase(const std::string& source, const std::string& target, bool r
 // (which may be missing). A step that replaces a file replaces that one.
 std::string LinkedFile(std::string name);
 
+// The folder a file name lies in ("." for a bare name).
+std::string FolderOf(const std::string& name);
+// Makes a rename, link or removal in `folder` durable; false when the
+// folder cannot be opened or flushed.
+bool SyncFolder(const std::string& folder);
+
 // Holds a database file exclusively while it lives (a journal left beside it
 // by a killed writer rolled back first), so that it can be renamed over
 // without another program's transaction in flight. Taking the hold reads

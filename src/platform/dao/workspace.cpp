@@ -54,22 +54,6 @@ bool nameTaken(const std::string& name)
     return fs::exists(fs::symlink_status(name, ec));
 }
 
-std::string folderOf(const std::string& name)
-{
-    const auto parent = fs::path(name).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
-}
-
-// Makes a rename in the folder durable.
-void syncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Moves `from` to `to` unless something has the name `to`; 0 or errno.
 int placeWithoutReplacing(const std::string& from, const std::string& to)
 {
@@ -199,6 +183,21 @@ const Index* TableDef::FindIndex(const std::string& name) const
 
 // ---------------------------------------------------------------- files
 
+std::string FolderOf(const std::string& name)
+{
+    const auto parent = fs::path(name).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool FileExists(const std::string& name)
 {
     std::error_code ec;
@@ -281,7 +280,7 @@ void Workspace::BuildDatabase(
         if (db && db->IsOpen()) reason = sqlite3_system_errno(db->connection().getHandle());
         db.reset();
         RemoveFile(work);
-        const std::string folder = folderOf(name);
+        const std::string folder = FolderOf(name);
         if (e.Number() == errDiskFull || reason == ENOSPC || reason == EDQUOT || reason == EFBIG)
             throw Error(errDiskFull, "There is no room on the disk for '" + name + "'.");
         if (reason == EROFS || reason == EACCES || reason == EPERM || ::access(folder.c_str(), W_OK) != 0)
@@ -294,7 +293,7 @@ void Workspace::BuildDatabase(
         if (err == EEXIST) throw Error(errDatabaseExists, "The database '" + name + "' already exists.");
         throw Error(errDiskIO, "'" + name + "' could not be put in place: " + std::string(std::strerror(err)) + ".");
     }
-    syncFolder(folderOf(name));
+    SyncFolder(FolderOf(name));
     creationStep("placed");
 }
 

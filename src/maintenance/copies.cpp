@@ -1,0 +1,177 @@
+#include "copies.h"
+
+#include "file_support.h"
+
+#include "platform/dao/dao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tellora::files {
+
+using namespace detail;
+
+namespace {
+
+// Removes the scratch files a killed CopyFile to `target` left.
+void removeLeftovers(const QString& target)
+{
+    const QDir dir(folderOf(target));
+    const QRegularExpression pattern(
+        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(QFileInfo(target).fileName())));
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (pattern.match(name).hasMatch()) ::unlink(native(dir.filePath(name)).constData());
+}
+
+// True when this step may write `file` and beside it, so SQLite can play
+// back a journal left there. A write-protected source is only read.
+bool mayWriteBeside(const QString& file)
+{
+    return ::access(native(folderOf(file)).constData(), W_OK) == 0 && ::access(native(file).constData(), W_OK) == 0;
+}
+
+// A consistent copy of the database `source` into the new file `scratch`
+// beside `target`, proven readable before it is kept. The set's record
+// removes the scratch file whatever happens.
+Result stageDatabase(const QString& source, const QString& target, const QString& scratch)
+{
+    if (Result r = checkRegular(source, false); !r) return r;
+    if (Result r = checkRegular(target, true); !r) return r;
+    if (!dao::IsSqliteFile(native(source).toStdString()))
+        return Result { QStringLiteral("%1 is damaged or not a database, so it is not copied.").arg(source) };
+    struct stat st { };
+    if (::stat(native(source).constData(), &st) != 0) return failure(QStringLiteral("Cannot read"), source, errno);
+    const bool readOnly = !mayWriteBeside(LinkedFile(source));
+    const QByteArray name = native(scratch);
+    try {
+        // No writer changes the source from the first byte read to the last.
+        std::unique_ptr<Fd> in;
+        std::optional<dao::ReadHold> hold(std::in_place, native(source).toStdString(), readOnly);
+        if (injected("create", target)) return failure(QStringLiteral("Cannot create a file beside"), target, EACCES);
+        if (hold->WholeInFile()) {
+            Fd out(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
+            if (out.get() < 0) return failure(QStringLiteral("Cannot create a file beside"), target, errno);
+            ::fchmod(out.get(), st.st_mode & 07777);
+            if (injected("write", target)) return failure(QStringLiteral("Cannot write"), scratch, ENOSPC);
+            // The file's bytes under the read lock, copied in the kernel: the
+            // quickest consistent copy. The descriptor is closed only once the
+            // hold is released, since closing it drops the process's locks on
+            // the file (the program holds no other connection to it meanwhile).
+            in.reset(new Fd(::open(native(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)));
+            if (in->get() < 0) return failure(QStringLiteral("Cannot open"), source, errno);
+            errno = 0;
+            if (!copyBytes(in->get(), out.get()))
+                return failure(QStringLiteral("Cannot write"), scratch, errno ? errno : ENOSPC);
+            // The copy is checked from memory while its bytes go to the disk.
+            std::optional<dao::Error> unreadable;
+            std::thread check([&unreadable, path = name.toStdString()] {
+                try {
+                    dao::CheckCopy(path);
+                } catch (const dao::Error& e) {
+                    unreadable = e;
+                }
+            });
+            errno = 0;
+            Result flushed = flushScratch(out, scratch, target);
+            check.join();
+            if (!flushed) return flushed;
+            if (unreadable) throw *unreadable;
+        } else {
+            // Committed pages may lie in the write-ahead log: SQLite's backup
+            // gathers them into a copy whole in its file.
+            if (injected("write", target)) return failure(QStringLiteral("Cannot write"), scratch, ENOSPC);
+            dao::BackupDatabase(native(source).toStdString(), name.toStdString(), readOnly);
+            ::chmod(name.constData(), st.st_mode & 07777);
+            if (injected("sync", target)) return failure(QStringLiteral("Cannot write"), scratch, EIO);
+            dao::CheckCopy(name.toStdString());
+        }
+        hold.reset();
+    } catch (const dao::Error& e) {
+        return Result { QString::fromStdString(e.Description()) };
+    }
+    return {};
+}
+
+} // namespace
+
+Result CopyFile(const QString& source, const QString& target)
+{
+    const QString file = LinkedFile(target);
+    if (Result r = checkRegular(source, false); !r) return r;
+    if (Result r = checkRegular(file, true); !r) return r;
+    Fd in(::open(native(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (in.get() < 0) return failure(QStringLiteral("Cannot open"), source, errno);
+    struct stat st { };
+    if (::fstat(in.get(), &st) != 0) return failure(QStringLiteral("Cannot read"), source, errno);
+    if (!S_ISREG(st.st_mode)) return Result { QStringLiteral("Not a file: %1").arg(source) };
+
+    removeLeftovers(file);
+    if (injected("create", file)) return failure(QStringLiteral("Cannot create a file beside"), file, EACCES);
+    QByteArray name = scratchTemplate(file);
+    Fd out(::mkostemp(name.data(), O_CLOEXEC));
+    if (out.get() < 0) return failure(QStringLiteral("Cannot create a file beside"), file, errno);
+    const QString scratchPath = QFile::decodeName(name);
+    // Whatever goes wrong from here, the scratch file goes and the target stays.
+    RemoveScratch scratch { name };
+    ::fchmod(out.get(), st.st_mode & 07777);
+    errno = 0;
+    if (injected("write", file) || !copyBytes(in.get(), out.get()))
+        return failure(QStringLiteral("Cannot write"), scratchPath, errno ? errno : ENOSPC);
+    if (Result r = flushScratch(out, scratchPath, file); !r) return r;
+    if (Result r = renameOver(scratch, file); !r) return r;
+    syncFolder(folderOf(file));
+    return {};
+}
+
+Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies, const MoveHook& hook)
+{
+    if (copies.empty()) return {};
+    // A set a killed step left half replaced, here or where it is copied from, is whole again first.
+    for (const auto& [source, target] : copies)
+        for (const QString& name : { source, target })
+            FinishInterruptedSet(name, hook);
+    for (const auto& [source, target] : copies)
+        if (SameFile(source, target))
+            return Result { QStringLiteral("%1 and its copy %2 are one file.").arg(source, target) };
+    // Held until the record is committed or undone (the journal goes first).
+    std::vector<std::unique_ptr<dao::FileHold>> holds;
+    QStringList targets;
+    for (const auto& copy : copies)
+        targets << copy.second;
+    SetJournal journal(targets, hook);
+    if (!journal.Opened()) return journal.Opened();
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        if (Result r = stageDatabase(copies[i].first, LinkedFile(copies[i].second), journal.Copy(i)); !r) return r;
+    // Every target is held exclusively, so that no other program's
+    // transaction is lost under a copy and a journal it left is played back
+    // into the old file, not the new one. A journal beside a file SQLite
+    // cannot read, or beside none, was never played back: it is the old
+    // file's, and goes with it.
+    std::vector<bool> journalsGo;
+    try {
+        for (const auto& [source, target] : copies) {
+            const QByteArray file = native(LinkedFile(target));
+            bool go = true;
+            if (present(file)) {
+                holds.push_back(std::make_unique<dao::FileHold>(file.toStdString()));
+                go = holds.back()->Unreadable();
+            }
+            journalsGo.push_back(go);
+        }
+    } catch (const dao::Error& e) {
+        return Result { QString::fromStdString(e.Description()) };
+    }
+    return journal.Place(journalsGo);
+}
+
+} // namespace tellora::files

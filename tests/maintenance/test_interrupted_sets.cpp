@@ -1,0 +1,549 @@
+// A backup or a restore stopped at any move of its set (the program killed,
+// or the disk failing there), then the program started as people start it:
+// the set is all earlier or all new, no record or scratch copy stays, and
+// nothing the person did after the stop is undone.
+#include "maintenance_fixture.h"
+
+#include "maintenance/backupset.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace maintenancetest;
+
+namespace {
+
+using Snapshot = QMap<QString, QByteArray>;
+
+enum class Step { Backup, Restore };
+
+QStringList allFiles(const QString& path)
+{
+    return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every file of a folder, hidden ones included, with its bytes.
+Snapshot snapshot(const QString& path)
+{
+    Snapshot files;
+    for (const QString& name : allFiles(path)) {
+        QFile f(QDir(path).filePath(name));
+        files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    return files;
+}
+
+// The folder holds exactly the snapshot's files again.
+void rewrite(const QString& path, const Snapshot& files)
+{
+    for (const QString& name : allFiles(path))
+        QFile::remove(QDir(path).filePath(name));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile f(QDir(path).filePath(it.key()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(it.value());
+    }
+}
+
+// The program's records and scratch copies.
+QStringList hidden(const QString& path)
+{
+    return allFiles(path).filter(QRegularExpression("^\\."));
+}
+
+QByteArray padded(const QString& path)
+{
+    return QFile::encodeName(path) + QByteArray(75 - QFile::encodeName(path).size(), ' ');
+}
+
+// Runs `work` in a child that ends at once, as a killed program does, at the
+// `at`-th move (from 0) that `work` hands to the seam. False when the child
+// ran to its end first.
+bool killedAtMove(const std::function<void(const files::MoveHook&)>& work, int at)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int seen = 0;
+        work([&seen, at](std::string_view, const QString&) {
+            if (seen++ == at) ::_exit(0);
+            return false;
+        });
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The same, ending at the first move `stops` picks.
+bool killedWhere(const std::function<void(const files::MoveHook&)>& work,
+    const std::function<bool(std::string_view, const QString&)>& stops)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work([stops](std::string_view move, const QString& path) {
+            if (stops(move, path)) ::_exit(0);
+            return false;
+        });
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A child stopped dead by the file library's own seam at the rename of a
+// copy over `name` (or at another of its steps).
+bool killedAtStep(const std::function<void()>& work, const char* step, const QString& name)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        files::SetFaultHook([step, name](std::string_view s, const QString& path) {
+            if (s == step && path.endsWith(name)) ::_exit(0);
+            return false;
+        });
+        work();
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Files made immutable while it lives, as on a drive that fails every write.
+class Immutable {
+public:
+    explicit Immutable(const QString& path)
+        : path_(path)
+    {
+        ok_ = set(true);
+    }
+    ~Immutable()
+    {
+        if (ok_) set(false);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool set(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+    QString path_;
+    bool ok_ = false;
+};
+
+class Sets : public MaintenanceTest {
+protected:
+    void SetUp() override
+    {
+        MaintenanceTest::SetUp();
+        // The folder a launcher or a terminal starts the program from: it
+        // holds a BACKUP.CFG of its own naming another folder.
+        QFile cfg(QDir(launch.path()).filePath("BACKUP.CFG"));
+        ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+        cfg.write(padded(decoy.path()));
+        cfg.close();
+        QFile record(QDir(decoy.path()).filePath(".JANE_DOE.mdb-set"));
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write("another program's file");
+        record.close();
+        decoyBefore = snapshot(decoy.path());
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(folder.path());
+        MaintenanceTest::TearDown();
+    }
+
+    // The program folder's set has moved on since its backup; with `fewer`
+    // the earlier state of the side to be replaced has no stores.
+    void arrange(Step step, bool fewer)
+    {
+        for (const QString& path : { folder.path(), backup.path() })
+            for (const QString& name : allFiles(path))
+                QFile::remove(QDir(path).filePath(name));
+        QDir::setCurrent(folder.path());
+        configure();
+        makeSet("JANE_DOE");
+        ASSERT_EQ(BackupSet("JANE_DOE.mdb", "JANE_DOE").outcome, SetCopy::Outcome::Done);
+        addReadings("JANE_DOE.mdb", { { "2024-03-01", "10:00" } });
+        AddEntry(InsulinNames, "JANE_DOE.qnm", "Lantus");
+        AddEntry(InjectionSites, "JANE_DOE.qst", "Right leg");
+        if (fewer)
+            for (const char* store : { "JANE_DOE.qnm", "JANE_DOE.qst" })
+                QFile::remove(step == Step::Backup ? backupFile(store) : folder.file(store));
+        program = snapshot(folder.path());
+        copies = snapshot(backup.path());
+        // The whole step once, for the set it makes.
+        ASSERT_EQ(run(step).outcome, SetCopy::Outcome::Done);
+        newProgram = snapshot(folder.path());
+        newCopies = snapshot(backup.path());
+        ASSERT_TRUE(newProgram != program || newCopies != copies);
+        again();
+    }
+    // Back to the earlier state of both folders.
+    void again()
+    {
+        rewrite(folder.path(), program);
+        rewrite(backup.path(), copies);
+        QDir::setCurrent(folder.path());
+    }
+    static SetCopy run(Step step, const files::MoveHook& hook = {})
+    {
+        return step == Step::Backup ? BackupSet("JANE_DOE.mdb", "JANE_DOE", hook) : RestoreSet("JANE_DOE.mdb", hook);
+    }
+
+    // The program started again, from the launch folder.
+    void startFromElsewhere()
+    {
+        Forms::Reset();
+        flushDeletes();
+        QDir::setCurrent(launch.path());
+        ASSERT_TRUE(StartProgram());
+    }
+    void startInProgramFolder()
+    {
+        Forms::Reset();
+        flushDeletes();
+        QDir::setCurrent(folder.path());
+        ASSERT_TRUE(StartProgram());
+    }
+
+    bool earlier() const { return snapshot(folder.path()) == program && snapshot(backup.path()) == copies; }
+    bool whollyNew() const { return snapshot(folder.path()) == newProgram && snapshot(backup.path()) == newCopies; }
+    void expectClean() const
+    {
+        EXPECT_EQ(hidden(folder.path()), QStringList());
+        EXPECT_EQ(hidden(backup.path()), QStringList());
+        EXPECT_EQ(snapshot(decoy.path()), decoyBefore);
+    }
+
+    QTemporaryDir launch, decoy;
+    Snapshot decoyBefore, program, copies, newProgram, newCopies;
+};
+
+struct Case {
+    const char* what;
+    Step step;
+    bool fewer;
+};
+const Case cases[] = {
+    { "backup of three files", Step::Backup, false },
+    { "backup over a copy without stores", Step::Backup, true },
+    { "restore of three files", Step::Restore, false },
+    { "restore where the stores were missing", Step::Restore, true },
+};
+
+} // namespace
+
+TEST_F(Sets, AKillOrADiskErrorAtAnyMoveIsMadeWholeByAStartFromAnotherFolder)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange(c.step, c.fewer);
+        int moves = 0;
+        for (int at = 0;; ++at) {
+            SCOPED_TRACE("killed at move " + std::to_string(at));
+            again();
+            if (!killedAtMove([&c](const files::MoveHook& hook) { run(c.step, hook); }, at)) {
+                moves = at;
+                break;
+            }
+            startFromElsewhere();
+            EXPECT_TRUE(earlier() || whollyNew());
+            expectClean();
+        }
+        // The record's own link, each keep, rename and removal, and the commit.
+        EXPECT_GE(moves, c.fewer ? 7 : 11);
+        for (int at = 0; at < moves; ++at) {
+            SCOPED_TRACE("a disk error at move " + std::to_string(at));
+            again();
+            int seen = 0;
+            const SetCopy copy = run(c.step, [&seen, at](std::string_view, const QString&) { return seen++ == at; });
+            startFromElsewhere();
+            // Success is reported for the new set only; a failure leaves the earlier one.
+            if (copy.outcome == SetCopy::Outcome::Done)
+                EXPECT_TRUE(whollyNew());
+            else
+                EXPECT_TRUE(earlier());
+            expectClean();
+        }
+    }
+}
+
+TEST_F(Sets, AKillOrADiskErrorAtAnyMoveOfTheStartsOwnWorkIsFinishedByTheNextStart)
+{
+    struct Stop {
+        const char* what;
+        bool committed;
+        std::function<bool(std::string_view, const QString&)> at;
+    } const stops[] = {
+        { "before the last copy is in place", false,
+            [](std::string_view move, const QString& path) { return move == "rename" && path.endsWith(".qst"); } },
+        { "after the commit", true,
+            [](std::string_view move, const QString& path) { return move == "unlink" && path.endsWith("-old"); } },
+    };
+    for (const Case& c : { cases[0], cases[2] })
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(std::string(c.what) + ", killed " + stop.what);
+            arrange(c.step, false);
+            for (int at = 0;; ++at) {
+                SCOPED_TRACE("start stopped at move " + std::to_string(at));
+                // Killed there.
+                again();
+                ASSERT_TRUE(killedWhere([&c](const files::MoveHook& hook) { run(c.step, hook); }, stop.at));
+                const bool reached = killedAtMove(
+                    [this](const files::MoveHook& hook) { RecoverInterruptedSets(folder.path(), hook); }, at);
+                if (reached) {
+                    startFromElsewhere();
+                    EXPECT_TRUE(stop.committed ? whollyNew() : earlier());
+                    expectClean();
+                }
+                // A disk error there: the record stays for the next start.
+                again();
+                ASSERT_TRUE(killedWhere([&c](const files::MoveHook& hook) { run(c.step, hook); }, stop.at));
+                int seen = 0;
+                RecoverInterruptedSets(
+                    folder.path(), [&seen, at](std::string_view, const QString&) { return seen++ == at; });
+                if (seen > at) {
+                    EXPECT_EQ(
+                        (hidden(folder.path()) + hidden(backup.path())).filter(QRegularExpression("-set")).size(), 1);
+                    startFromElsewhere();
+                    EXPECT_TRUE(stop.committed ? whollyNew() : earlier());
+                    expectClean();
+                }
+                if (!reached) {
+                    EXPECT_GE(at, 2);
+                    break;
+                }
+            }
+        }
+}
+
+TEST_F(Sets, AStartFromAnotherFolderMakesTheProgramFoldersSetsWhole)
+{
+    for (const Step step : { Step::Restore, Step::Backup }) {
+        SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
+        arrange(step, false);
+        ASSERT_TRUE(killedAtStep([step] { run(step); }, "rename", "JANE_DOE.qnm"));
+        EXPECT_FALSE(earlier());
+        startFromElsewhere();
+        EXPECT_TRUE(earlier());
+        expectClean();
+    }
+}
+
+TEST_F(Sets, AReadingWrittenAfterAKillSurvivesTheStartABackupAndARestore)
+{
+    arrange(Step::Restore, false);
+    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    // Another program, or the person, writes to the file the restore left in place.
+    addReadings(folder.file("JANE_DOE.mdb"), { { "2024-05-05", "07:15" } });
+    const auto written = [] {
+        const auto times = storedTimes("JANE_DOE.mdb");
+        return std::find(times.begin(), times.end(), "2024-05-05 07:15") != times.end();
+    };
+    startInProgramFolder();
+    EXPECT_TRUE(written());
+    expectClean();
+    desk.messages.clear();
+    ASSERT_EQ(BackupSet("JANE_DOE.mdb", "JANE_DOE").outcome, SetCopy::Outcome::Done);
+    ASSERT_EQ(RestoreSet("JANE_DOE.mdb").outcome, SetCopy::Outcome::Done);
+    EXPECT_TRUE(written());
+    startInProgramFolder();
+    EXPECT_TRUE(written());
+    expectClean();
+
+    // A database the person deleted after the kill stays deleted, whether
+    // its copy had taken its place or not.
+    for (const char* killedAt : { "JANE_DOE.qnm", "JANE_DOE.mdb" }) {
+        SCOPED_TRACE(killedAt);
+        again();
+        ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", killedAt));
+        ASSERT_TRUE(QFile::remove(folder.file("JANE_DOE.mdb")));
+        startInProgramFolder();
+        EXPECT_FALSE(folder.exists("JANE_DOE.mdb"));
+        expectClean();
+    }
+
+    // A file copied in over it, as another program writes one, stays.
+    again();
+    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    makeDatabase("OTHER.mdb", { { "2025-06-06", "06:06" } });
+    ASSERT_TRUE(QFile::remove(folder.file("JANE_DOE.mdb")));
+    ASSERT_TRUE(QFile::rename(folder.file("OTHER.mdb"), folder.file("JANE_DOE.mdb")));
+    const QByteArray theirs = folder.read("JANE_DOE.mdb");
+    startInProgramFolder();
+    EXPECT_EQ(folder.read("JANE_DOE.mdb"), theirs);
+    expectClean();
+}
+
+TEST_F(Sets, ScratchCopiesOfAKilledStepGoAtTheNextStartAndAPersonsFileStays)
+{
+    arrange(Step::Backup, false);
+    folder.write(".JANE_DOE.mdb.abcdef", "the person's own hidden file");
+    program = snapshot(folder.path());
+    for (const Step step : { Step::Backup, Step::Restore }) {
+        SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
+        // Killed once the first copy is whole, while the second is flushed.
+        again();
+        ASSERT_TRUE(killedAtStep([step] { run(step); }, "sync", "JANE_DOE.qnm"));
+        EXPECT_GE(hidden(step == Step::Backup ? backup.path() : folder.path()).size(), 2);
+        startFromElsewhere();
+        EXPECT_TRUE(earlier());
+        EXPECT_EQ(hidden(folder.path()), QStringList { ".JANE_DOE.mdb.abcdef" });
+        EXPECT_EQ(hidden(backup.path()), QStringList());
+    }
+}
+
+TEST_F(Sets, ARecordActsOnTheFilesBesideItWhereverItsFolderNowIs)
+{
+    // The program folder moved.
+    arrange(Step::Restore, false);
+    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    const QString moved = folder.path() + "-moved";
+    ASSERT_TRUE(QDir().rename(folder.path(), moved));
+    desk.folder = moved;
+    Forms::Reset();
+    flushDeletes();
+    QDir::setCurrent(launch.path());
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(snapshot(moved), program);
+    EXPECT_EQ(hidden(moved), QStringList());
+    ASSERT_TRUE(QDir().rename(moved, folder.path()));
+    desk.folder = folder.path();
+
+    // The program folder copied, as `cp -a` copies it: the copy is made whole,
+    // the original is left to its own start.
+    again();
+    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    const Snapshot killed = snapshot(folder.path());
+    QTemporaryDir copyRoot;
+    const QString copy = QDir(copyRoot.path()).filePath("Tellora");
+    ASSERT_EQ(std::system(("cp -a '" + folder.path() + "' '" + copy + "'").toLocal8Bit().constData()), 0);
+    desk.folder = copy;
+    Forms::Reset();
+    flushDeletes();
+    QDir::setCurrent(launch.path());
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(snapshot(copy), program);
+    EXPECT_EQ(snapshot(folder.path()), killed);
+    desk.folder = folder.path();
+    startFromElsewhere();
+    EXPECT_TRUE(earlier());
+    expectClean();
+
+    // The backup drive mounted under another name, and BACKUP.CFG saved with it.
+    arrange(Step::Backup, false);
+    ASSERT_TRUE(killedAtStep([] { run(Step::Backup); }, "rename", "JANE_DOE.qnm"));
+    QTemporaryDir mounts;
+    const QString drive = QDir(mounts.path()).filePath("drive");
+    ASSERT_TRUE(QDir().rename(backup.path(), drive));
+    QDir::setCurrent(folder.path());
+    ASSERT_TRUE(SaveBackupPath(drive).ok());
+    program = snapshot(folder.path());
+    startFromElsewhere();
+    EXPECT_EQ(snapshot(drive), copies);
+    EXPECT_EQ(hidden(drive), QStringList());
+    ASSERT_TRUE(QDir().rename(drive, backup.path()));
+}
+
+TEST_F(Sets, ASecondCopyStartedDuringAStepLeavesItsSetAlone)
+{
+    for (const Step step : { Step::Restore, Step::Backup }) {
+        SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
+        arrange(step, false);
+        const QString waiting = QDir(launch.path()).filePath("waiting"), go = QDir(launch.path()).filePath("go");
+        QFile::remove(waiting);
+        QFile::remove(go);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Stops between two renames of its set until the other copy has started.
+            files::SetFaultHook([&](std::string_view s, const QString& path) {
+                if (s == "rename" && path.endsWith("JANE_DOE.qnm")) {
+                    QFile(waiting).open(QIODevice::WriteOnly);
+                    for (int i = 0; i < 20000 && !QFileInfo::exists(go); ++i)
+                        ::usleep(1000);
+                }
+                return false;
+            });
+            ::_exit(run(step).outcome == SetCopy::Outcome::Done ? 0 : 1);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!QFileInfo::exists(waiting) && std::chrono::steady_clock::now() < deadline)
+            ::usleep(1000);
+        ASSERT_TRUE(QFileInfo::exists(waiting));
+        startInProgramFolder();
+        QFile(go).open(QIODevice::WriteOnly);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(whollyNew());
+        expectClean();
+    }
+}
+
+TEST_F(Sets, AKeptFileThatIsAnotherNameOfTheTargetGoesAtTheNextStart)
+{
+    arrange(Step::Restore, false);
+    // Killed between keeping the old readings file and renaming its copy over it.
+    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.mdb"));
+    // A start killed right after it removed the copy.
+    const QStringList copiesLeft
+        = hidden(folder.path()).filter(QRegularExpression("^\\.JANE_DOE\\.mdb\\.[A-Za-z0-9]{6}$"));
+    ASSERT_EQ(copiesLeft.size(), 1);
+    ASSERT_TRUE(QFile::remove(folder.file(copiesLeft.front())));
+    startFromElsewhere();
+    EXPECT_TRUE(earlier());
+    expectClean();
+}
+
+TEST_F(Sets, AnUndoMoveThatFailsKeepsTheRecordForTheNextStart)
+{
+    arrange(Step::Restore, false);
+    // The readings file lives in a synced folder, linked into the program folder.
+    QTemporaryDir synced;
+    const QString real = QDir(synced.path()).filePath("JANE_DOE.mdb");
+    const auto link = [&] {
+        ASSERT_TRUE(QFile::rename(folder.file("JANE_DOE.mdb"), real));
+        ASSERT_TRUE(QFile::link(real, folder.file("JANE_DOE.mdb")));
+    };
+    link();
+    const QByteArray readings = QFileInfo(real).exists() ? snapshot(synced.path())["JANE_DOE.mdb"] : QByteArray();
+    program = snapshot(folder.path());
+    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_NE(snapshot(synced.path())["JANE_DOE.mdb"], readings);
+    {
+        // Nothing in the synced folder can be moved during this start.
+        const Immutable failing(synced.path());
+        if (!failing.ok()) GTEST_SKIP() << "no folder can be made immutable here";
+        startFromElsewhere();
+    }
+    startFromElsewhere();
+    EXPECT_EQ(snapshot(synced.path()), (Snapshot { { "JANE_DOE.mdb", readings } }));
+    EXPECT_EQ(snapshot(folder.path()), program);
+    expectClean();
+}
