@@ -5,6 +5,7 @@
 #include "maintenance_fixture.h"
 
 #include "maintenance/backupset.h"
+#include "support/write_protected.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,8 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -118,40 +117,6 @@ bool killedAtStep(const std::function<void()>& work, const char* step, const QSt
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-// Files made immutable while it lives, as on a drive that fails every write.
-class Immutable {
-public:
-    explicit Immutable(const QString& path)
-        : path_(path)
-    {
-        ok_ = set(true);
-    }
-    ~Immutable()
-    {
-        if (ok_) set(false);
-    }
-    Immutable(const Immutable&) = delete;
-    Immutable& operator=(const Immutable&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    bool set(bool on)
-    {
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-    QString path_;
-    bool ok_ = false;
-};
 
 class Sets : public MaintenanceTest {
 protected:
@@ -538,7 +503,7 @@ TEST_F(Sets, AnUndoMoveThatFailsKeepsTheRecordForTheNextStart)
     ASSERT_NE(snapshot(synced.path())["JANE_DOE.mdb"], readings);
     {
         // Nothing in the synced folder can be moved during this start.
-        const Immutable failing(synced.path());
+        const testsupport::WriteProtected failing({ synced.path() });
         if (!failing.ok()) GTEST_SKIP() << "no folder can be made immutable here";
         startFromElsewhere();
     }

@@ -13,6 +13,7 @@
 
 #include "support/file_size_limit.h"
 #include "support/held_file.h"
+#include "support/write_protected.h"
 
 #include <QRegularExpression>
 
@@ -21,8 +22,6 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -717,52 +716,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BadCopy,
             + (std::get<2>(info.param) ? "_restored" : "_backed_up");
     });
 
-namespace {
-
-// Files and folders made immutable while it lives, as on a write-protected
-// drive, which even the administrator cannot write: nothing in them can be
-// changed, removed or created, so no journal there can be played back.
-class WriteProtected {
-public:
-    explicit WriteProtected(const QStringList& paths)
-    {
-        for (const QString& path : paths) {
-            if (!setImmutable(path, true)) {
-                ok_ = false;
-                return;
-            }
-            done_ << path;
-        }
-    }
-    ~WriteProtected()
-    {
-        for (const QString& path : done_)
-            setImmutable(path, false);
-    }
-    WriteProtected(const WriteProtected&) = delete;
-    WriteProtected& operator=(const WriteProtected&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    static bool setImmutable(const QString& path, bool on)
-    {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-    QStringList done_;
-    bool ok_ = true;
-};
-
-} // namespace
-
 TEST_F(Outside, ASourceWhoseJournalCannotBePlayedBackIsNeverCopied)
 {
     configure();
@@ -773,7 +726,8 @@ TEST_F(Outside, ASourceWhoseJournalCannotBePlayedBackIsNeverCopied)
         // The backup copy on a write-protected drive, torn by a killed writer.
         leaveHotJournal(backupFile("JANE_DOE.mdb"));
         const auto program = snapshot(folder.path()), copies = snapshot(backup.path());
-        const WriteProtected drive({ backupFile("JANE_DOE.mdb"), backupFile("JANE_DOE.mdb-journal"), backup.path() });
+        const testsupport::WriteProtected drive(
+            { backupFile("JANE_DOE.mdb"), backupFile("JANE_DOE.mdb-journal"), backup.path() });
         if (!drive.ok()) GTEST_SKIP() << "no file can be made immutable here";
         restoreByWindow("JANE_DOE.mdb");
         EXPECT_EQ(messageTexts(), QStringList { RestoreFailed });
@@ -789,7 +743,7 @@ TEST_F(Outside, ASourceWhoseJournalCannotBePlayedBackIsNeverCopied)
         ::symlink(QFile::encodeName(real).constData(), QFile::encodeName(folder.file("JANE_DOE.qnm")).constData()), 0);
     leaveHotJournal(real);
     const auto copies = snapshot(backup.path());
-    const WriteProtected drive({ real, real + "-journal", synced.path() });
+    const testsupport::WriteProtected drive({ real, real + "-journal", synced.path() });
     ASSERT_TRUE(drive.ok());
     EXPECT_EQ(BackupSet("JANE_DOE.mdb", "JANE_DOE").outcome, SetCopy::Outcome::Failed);
     EXPECT_EQ(snapshot(backup.path()), copies);
