@@ -65,6 +65,19 @@ void WriteReadings(int count)
 
 // Where a cursor stands: "BOF", "EOF", "BOF+EOF" or the row's comment;
 // with the number of the error the move raised, if any.
+// Read settings that turn a filtered walk into a scan after `steps` of
+// SQLite's virtual machine in batches of at most `batch` rows (0 and 0:
+// adaptive), in `ways` parts over tables spanning at least `fromRows` rowids.
+dao::ReadSettings Scanning(long long steps, int batch, long long fromRows = 0, int ways = 0)
+{
+    dao::ReadSettings s;
+    s.switchSteps = steps;
+    s.batch = batch;
+    s.partsFromRows = fromRows;
+    s.ways = ways;
+    return s;
+}
+
 template<class Cursor> std::string Where(const Cursor& c)
 {
     std::string s = c.BOF() ? "BOF" : "";
@@ -440,9 +453,9 @@ TEST(StepCursor, AWalkThatTurnsIntoAScanLandsWhereTheWalkWould)
         raw.exec("UPDATE BLOOD SET Bdate = NULL WHERE rowid % 11 = 0");
         raw.exec("UPDATE BLOOD SET Btime = NULL WHERE rowid % 7 = 0");
     }
-    const auto walk = [](int seed) {
+    const auto walk = [](int seed, dao::ReadSettings settings = {}) {
         auto db = dao::DefaultWorkspace().OpenDatabase(File);
-        dao::StepCursor c(*db, "BLOOD", "Readings");
+        dao::StepCursor c(*db, "BLOOD", "Readings", settings);
         c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
         std::mt19937 rng(seed);
         std::string seen;
@@ -467,11 +480,7 @@ TEST(StepCursor, AWalkThatTurnsIntoAScanLandsWhereTheWalkWould)
         };
         for (const Switch s : { Switch { 1, 0 }, Switch { 1, 1 }, Switch { 1, 3 }, Switch { 40, 2 }, Switch { 300, 0 },
                  Switch { 1, 0, 2 }, Switch { 1, 1, 3 }, Switch { 40, 2, 4 }, Switch { 1, 0, 7 } }) {
-            StepCursor::SetScanSwitch(s.steps, s.batch);
-            StepCursor::SetPartedScan(s.ways ? 1 : 0, s.ways);
-            const auto [scanned, scans, parted] = walk(seed);
-            StepCursor::SetScanSwitch(0, 0);
-            StepCursor::SetPartedScan(0, 0);
+            const auto [scanned, scans, parted] = walk(seed, Scanning(s.steps, s.batch, s.ways ? 1 : 0, s.ways));
             EXPECT_GT(scans, 0) << "steps " << s.steps;
             EXPECT_EQ(parted > 0, s.ways > 0) << "ways " << s.ways;
             ASSERT_EQ(scanned, indexed) << "seed " << seed << ", steps " << s.steps << ", batch " << s.batch
@@ -482,9 +491,9 @@ TEST(StepCursor, AWalkThatTurnsIntoAScanLandsWhereTheWalkWould)
 
 // The comments of the readings holding a sugar, first to last then last to
 // first, and how many scan batches ran in parts.
-std::string SugarsBothWays(dao::Database& db, int& parted)
+std::string SugarsBothWays(dao::Database& db, int& parted, const dao::ReadSettings& settings)
 {
-    dao::StepCursor c(db, "BLOOD", "Readings");
+    dao::StepCursor c(db, "BLOOD", "Readings", settings);
     c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
     std::string seen;
     for (c.MoveFirst(); !c.EOF_(); c.MoveNext())
@@ -516,9 +525,7 @@ TEST(StepCursor, AScanInPartsListsWhatTheCursorsOwnConnectionSees)
     };
     setSugar("r40");
     setSugar("r200");
-    const auto sugars = [&](int& parted) { return SugarsBothWays(*db, parted); };
-    StepCursor::SetScanSwitch(1, 0);
-    StepCursor::SetPartedScan(1, 3);
+    const auto sugars = [&](int& parted) { return SugarsBothWays(*db, parted, Scanning(1, 0, 1, 3)); };
     int parted = 0;
     const std::string committed = sugars(parted);
     EXPECT_GT(parted, 0);
@@ -542,8 +549,6 @@ TEST(StepCursor, AScanInPartsListsWhatTheCursorsOwnConnectionSees)
         EXPECT_GT(parted, 0);
         other.exec("ROLLBACK");
     }
-    StepCursor::SetScanSwitch(0, 0);
-    StepCursor::SetPartedScan(0, 0);
 }
 
 // Another program committing while a move reads waits for the move's read
@@ -560,8 +565,8 @@ TEST(StepCursor, AScanInPartsNeverWaitsForAProgramThatWaitsForTheCursor)
     SQLite::Database other(File, SQLite::OPEN_READWRITE, 10000);
     std::thread committing;
     std::atomic<bool> committed { false };
-    StepCursor::SetScanSwitch(1, 0);
-    StepCursor::SetPartedScan(1, 3, [&] {
+    dao::ReadSettings settings = Scanning(1, 0, 1, 3);
+    settings.beforeParts = [&] {
         if (committing.joinable()) return;
         other.exec("BEGIN IMMEDIATE");
         other.exec("UPDATE BLOOD SET Bsugar = '9' WHERE Bcomm = 'r7'");
@@ -579,9 +584,9 @@ TEST(StepCursor, AScanInPartsNeverWaitsForAProgramThatWaitsForTheCursor)
             if (rc == SQLITE_BUSY) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-    });
+    };
     const auto started = std::chrono::steady_clock::now();
-    dao::StepCursor c(*db, "BLOOD", "Readings");
+    dao::StepCursor c(*db, "BLOOD", "Readings", settings);
     c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
     c.MoveFirst();
     const std::string seen = Where(c);
@@ -589,8 +594,6 @@ TEST(StepCursor, AScanInPartsNeverWaitsForAProgramThatWaitsForTheCursor)
     const bool committedInside = committed;
     c.MoveLast();
     const std::string next = Where(c);
-    StepCursor::SetPartedScan(0, 0);
-    StepCursor::SetScanSwitch(0, 0);
     const auto waited = std::chrono::steady_clock::now() - started;
     committing.join();
     EXPECT_EQ(seen, "EOF") << "no reading held a sugar when the move began";
@@ -616,12 +619,7 @@ TEST(StepCursor, AScanInPartsTakesRowidsAtBothEndsOfTheRange)
     }
     auto db = dao::DefaultWorkspace().OpenDatabase(File);
     const auto listed = [&](int ways, int& parted) {
-        StepCursor::SetScanSwitch(ways ? 1 : 0, 0);
-        StepCursor::SetPartedScan(ways ? 1 : 0, ways);
-        const std::string seen = SugarsBothWays(*db, parted);
-        StepCursor::SetScanSwitch(0, 0);
-        StepCursor::SetPartedScan(0, 0);
-        return seen;
+        return SugarsBothWays(*db, parted, Scanning(ways ? 1 : 0, 0, ways ? 1 : 0, ways));
     };
     int parted = 0;
     const std::string walked = listed(0, parted);
@@ -748,7 +746,7 @@ void PrepareEditedCopy()
 // over; a change to the file's name (`act`) needs no lock and happens there.
 struct Interference {
     const char* what;
-    long long steps; // the walk's switch, as SetScanSwitch takes it
+    long long steps; // the walk's switch, as ReadSettings take it
     int batch;
     bool scans; // whether the walk turns into a scan in parts (else it starts again on the index)
     bool beforeParts;
@@ -812,10 +810,11 @@ TEST(StepCursor, AWalkListsOneCommittedStateWhateverAnotherProgramDoesMeanwhile)
                 else
                     keptOut = !OtherTries(i.sql);
             };
-            StepCursor::SetScanSwitch(i.steps, i.batch, [&] { moment(false); });
-            if (i.scans) StepCursor::SetPartedScan(1, 3, [&] { moment(true); });
+            dao::ReadSettings settings = Scanning(i.steps, i.batch, i.scans ? 1 : 0, i.scans ? 3 : 0);
+            settings.onTurn = [&] { moment(false); };
+            if (i.scans) settings.beforeParts = [&] { moment(true); };
             try {
-                dao::StepCursor c(*db, "BLOOD", "Readings");
+                dao::StepCursor c(*db, "BLOOD", "Readings", settings);
                 c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
                 c.Seek(WalkStart);
                 for (c.MoveNext(); !c.EOF_(); c.MoveNext())
@@ -824,8 +823,6 @@ TEST(StepCursor, AWalkListsOneCommittedStateWhateverAnotherProgramDoesMeanwhile)
             } catch (const dao::Error& e) {
                 ADD_FAILURE() << e.what();
             }
-            StepCursor::SetScanSwitch(0, 0);
-            StepCursor::SetPartedScan(0, 0);
         }
         ASSERT_EQ(done, 1) << "the moment never came";
         ASSERT_EQ(scans > 0, i.scans);
@@ -850,15 +847,13 @@ TEST(StepCursor, AFailedPickLetsGoOfTheReadLock)
     auto db = dao::DefaultWorkspace().OpenDatabase(File);
     sqlite3* handle = db->connection().getHandle();
     const int longest = sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, -1);
-    StepCursor::SetScanSwitch(1, 0);
+    dao::ReadSettings settings = Scanning(1, 0, 1, 3);
     // Too short a statement for the pick, which names the parts' rows.
-    StepCursor::SetPartedScan(1, 3, [&] { sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 200); });
+    settings.beforeParts = [&] { sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 200); };
     {
-        dao::StepCursor c(*db, "BLOOD", "Readings");
+        dao::StepCursor c(*db, "BLOOD", "Readings", settings);
         c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
         EXPECT_THROW(c.MoveFirst(), dao::Error);
-        StepCursor::SetScanSwitch(0, 0);
-        StepCursor::SetPartedScan(0, 0);
         sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, longest);
         SQLite::Database other(File, SQLite::OPEN_READWRITE);
         EXPECT_NO_THROW(other.exec("UPDATE BLOOD SET Bsugar = '7' WHERE Bcomm = 'r1'"));
@@ -1104,11 +1099,10 @@ TEST(StepCursor, ThousandsOfWalksUnderAWriterThatMovesDatesEachListOneCommittedS
     const int walks = 2000;
     for (int n = 0; n < walks && !failed; ++n) {
         const int kind = n % 4;
-        StepCursor::SetScanSwitch(kind == 2 ? 40 : 1, kind == 2 ? 0 : 16);
-        StepCursor::SetPartedScan(kind < 2 ? 1 : 0, kind < 2 ? 3 : 0);
+        const auto settings = Scanning(kind == 2 ? 40 : 1, kind == 2 ? 0 : 16, kind < 2 ? 1 : 0, kind < 2 ? 3 : 0);
         std::vector<std::string> walked;
         try {
-            dao::StepCursor c(*db, "BLOOD", "Readings");
+            dao::StepCursor c(*db, "BLOOD", "Readings", settings);
             c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
             if (kind == 1) {
                 for (c.MoveLast(); !c.BOF(); c.MovePrevious())
@@ -1129,8 +1123,6 @@ TEST(StepCursor, ThousandsOfWalksUnderAWriterThatMovesDatesEachListOneCommittedS
         const auto state = walked.empty() ? states.end() : states.find(walked.front());
         if (state == states.end() || state->second != walked) ++outside;
     }
-    StepCursor::SetScanSwitch(0, 0);
-    StepCursor::SetPartedScan(0, 0);
     stop = true;
     writer.join();
     EXPECT_EQ(outside, 0) << "of " << walks << " walks, under " << commits << " commits";
@@ -1185,10 +1177,9 @@ TEST(StepCursor, AScanThatWillRunWholeIsWeighedWhole)
             other->exec("PRAGMA journal_mode=WAL");
         }
         if (k == Case::Transaction) pending.emplace(dao::DefaultWorkspace());
-        StepCursor::SetPartedScan(1, 8);
         int scans = 0;
         {
-            dao::StepCursor c(*db, "BLOOD", "Readings");
+            dao::StepCursor c(*db, "BLOOD", "Readings", Scanning(0, 0, 1, 8));
             c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
             c.ExpectRows(64);
             c.MoveFirst();
@@ -1196,7 +1187,6 @@ TEST(StepCursor, AScanThatWillRunWholeIsWeighedWhole)
                 c.MoveNext();
             scans = c.Scans();
         }
-        StepCursor::SetPartedScan(0, 0);
         EXPECT_EQ(scans > 0, k == Case::Rollback);
         pending.reset();
         db->Close();
