@@ -783,7 +783,7 @@ const Interference interferences[] = {
 // Whatever another program does while a walk runs, the walk lists the rows
 // of the committed state it began on: a commit waits until the walk is over,
 // and a file put in place of the walked one or its removal changes nothing
-// the walk reads.
+// the walk reads; the move after it stops the walk with the engine's error.
 TEST(StepCursor, AWalkListsOneCommittedStateWhateverAnotherProgramDoesMeanwhile)
 {
     testsupport::ProgramFolder folder;
@@ -798,7 +798,7 @@ TEST(StepCursor, AWalkListsOneCommittedStateWhateverAnotherProgramDoesMeanwhile)
         const std::vector<std::string> before = SerialSugars();
         std::vector<std::string> walked;
         int done = 0, scans = 0;
-        bool keptOut = false;
+        bool keptOut = false, replaced = false;
         {
             auto db = dao::DefaultWorkspace().OpenDatabase(File);
             int seen[2] = { 0, 0 };
@@ -817,8 +817,13 @@ TEST(StepCursor, AWalkListsOneCommittedStateWhateverAnotherProgramDoesMeanwhile)
                 dao::StepCursor c(*db, "BLOOD", "Readings", settings);
                 c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
                 c.Seek(WalkStart);
-                for (c.MoveNext(); !c.EOF_(); c.MoveNext())
-                    walked.push_back(*c.GetValue("Bcomm"));
+                try {
+                    for (c.MoveNext(); !c.EOF_(); c.MoveNext())
+                        walked.push_back(*c.GetValue("Bcomm"));
+                } catch (const dao::Error& e) {
+                    if (e.Number() != dao::errFileReplaced) throw;
+                    replaced = true;
+                }
                 scans = c.Scans();
             } catch (const dao::Error& e) {
                 ADD_FAILURE() << e.what();
@@ -833,8 +838,12 @@ TEST(StepCursor, AWalkListsOneCommittedStateWhateverAnotherProgramDoesMeanwhile)
         }
         const std::vector<std::string> after = SerialSugars();
         ASSERT_NE(before, after) << "nothing changed";
-        EXPECT_EQ(walked, before) << walked.size() << " rows walked, " << before.size() << " before, " << after.size()
-                                  << " after";
+        EXPECT_EQ(replaced, bool(i.act)) << "the move after the file left its name";
+        // A walk the error stopped has listed the first of those rows.
+        std::vector<std::string> expected = before;
+        if (replaced && walked.size() < before.size()) expected.resize(walked.size());
+        EXPECT_EQ(walked, expected) << walked.size() << " rows walked, " << before.size() << " before, " << after.size()
+                                    << " after";
     }
 }
 
@@ -954,6 +963,44 @@ TEST(StepCursor, AReadNeverStartsOnAFileRenamedOver)
         SQLite::Statement count(other, "SELECT count(*) FROM BLOOD WHERE Bsugar = '9'");
         ASSERT_TRUE(count.executeStep());
         EXPECT_EQ(count.getColumn(0).getInt(), 100);
+    }
+}
+
+// A read held from one move to the next (a walk that goes on, a page's
+// span) tests the file's name at every move, as a read's start does: the
+// move after another program renamed a file over the open one stops with
+// the engine's error and reads nothing more of the old file.
+TEST(StepCursor, EveryMoveOfAHeldReadFindsAFileRenamedOver)
+{
+    testsupport::ProgramFolder folder;
+    enum class Held { WalkOn, WalkBack, PageSpan };
+    for (Held held : { Held::WalkOn, Held::WalkBack, Held::PageSpan }) {
+        SCOPED_TRACE(int(held));
+        std::filesystem::remove(File);
+        WriteReadings(100);
+        std::filesystem::copy_file(File, EditedCopy);
+        auto db = dao::DefaultWorkspace().OpenDatabase(File);
+        std::optional<dao::ReadSpan> page;
+        if (held == Held::PageSpan) page.emplace(*db);
+        dao::StepCursor c(*db, "BLOOD", "Readings");
+        const auto move = [&] { held == Held::WalkBack ? c.MovePrevious() : c.MoveNext(); };
+        if (held == Held::WalkBack) {
+            c.SetFilter(dao::RowFilter::Holds("Bcomm", "-"));
+            c.MoveLast();
+        } else if (held == Held::PageSpan) {
+            c.Seek({ Day(2), "12:00" });
+        }
+        move();
+        ASSERT_TRUE(ReadLockHeldAgainstOthers(File)) << "the read is held between the moves";
+        const std::string before = Where(c);
+        std::filesystem::rename(EditedCopy, File);
+        try {
+            move();
+            ADD_FAILURE() << "read on from " << before << " to " << Where(c);
+        } catch (const dao::Error& e) {
+            EXPECT_EQ(e.Number(), dao::errFileReplaced) << e.what();
+        }
+        EXPECT_THROW(move(), dao::Error);
     }
 }
 
@@ -1191,5 +1238,62 @@ TEST(StepCursor, AScanThatWillRunWholeIsWeighedWhole)
         pending.reset();
         db->Close();
         if (other) other->exec("PRAGMA journal_mode=DELETE");
+    }
+}
+
+// The weighing of a walk and the scan it turns into agree on whether parts
+// can run: a walk weighed against a scan in parts goes over to one only to
+// run it in parts. So, one reading in 160 holding a sugar, where only parts
+// make the scan worth it, a walk scans exactly when the scan runs in parts,
+// whatever the table's rowids or what the file says of its journal mode.
+TEST(StepCursor, AWalkWeighedAgainstPartsScansOnlyInParts)
+{
+    testsupport::ProgramFolder folder;
+    struct Case {
+        const char* what;
+        int rows, deleted; // the first `deleted` rowids are gone
+        long long partsFrom;
+        bool modeUnsaid; // the journal-mode pragma returns no row
+        bool parts; // whether parts can run
+    };
+    const Case cases[] = {
+        { "a table as large as parts need", 12000, 0, 12000, false, true },
+        { "the first rowids deleted, the largest as large as parts need", 14000, 2000, 13000, false, false },
+        { "the journal mode unsaid", 12000, 0, 12000, true, false },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteSparse(k.rows, 160);
+        if (k.deleted) {
+            SQLite::Database raw(File, SQLite::OPEN_READWRITE);
+            raw.exec("DELETE FROM BLOOD WHERE rowid <= " + std::to_string(k.deleted));
+        }
+        auto db = dao::DefaultWorkspace().OpenDatabase(File);
+        sqlite3* handle = db->connection().getHandle();
+        if (k.modeUnsaid) {
+            // What an authorizer that passes over the pragma makes of it.
+            sqlite3_set_authorizer(
+                handle,
+                [](void*, int action, const char* name, const char*, const char*, const char*) {
+                    return action == SQLITE_PRAGMA && name && sqlite3_stricmp(name, "journal_mode") == 0 ? SQLITE_IGNORE
+                                                                                                         : SQLITE_OK;
+                },
+                nullptr);
+        }
+        int scans = 0, parted = 0;
+        {
+            dao::StepCursor c(*db, "BLOOD", "Readings", Scanning(0, 0, k.partsFrom, 8));
+            c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
+            c.ExpectRows(64);
+            c.MoveFirst();
+            for (int n = 1; n < 64 && !c.EOF_(); ++n)
+                c.MoveNext();
+            scans = c.Scans();
+            parted = c.PartedScans();
+        }
+        sqlite3_set_authorizer(handle, nullptr, nullptr);
+        EXPECT_EQ(scans > 0, parted > 0) << scans << " scans, " << parted << " in parts";
+        EXPECT_EQ(parted > 0, k.parts);
+        db->Close();
     }
 }

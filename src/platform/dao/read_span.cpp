@@ -72,12 +72,24 @@ CursorHold::~CursorHold() = default;
 
 void CursorHold::BeginMove()
 {
-    if (moves_ == 0 && !span_) {
-        detail::Guarded(db_.Name(), [&] {
-            if (!holder_) holder_ = std::make_unique<SQLite::Statement>(db_.connection(), "PRAGMA schema_version");
-            return 0;
-        });
-        span_ = std::unique_ptr<ReadSpan>(new ReadSpan(db_, holder_.get()));
+    if (moves_ == 0) {
+        // A read that starts here has asked the name already.
+        bool asked = false;
+        if (!span_) {
+            detail::Guarded(db_.Name(), [&] {
+                if (!holder_) holder_ = std::make_unique<SQLite::Statement>(db_.connection(), "PRAGMA schema_version");
+                asked = sqlite3_txn_state(db_.connection().getHandle(), "main") == SQLITE_TXN_NONE;
+                return 0;
+            });
+            span_ = std::unique_ptr<ReadSpan>(new ReadSpan(db_, holder_.get()));
+        }
+        // A read held from an earlier move (or a page's span) reads the file
+        // the name named when it began: each move asks again, as a read's
+        // start does, and reads nothing more of a file no longer under it.
+        if (!asked && !db_.bearsItsName()) {
+            span_.reset();
+            throw replaced(db_);
+        }
     }
     ++moves_;
 }

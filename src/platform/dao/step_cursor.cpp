@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace dao {
 
@@ -42,7 +43,13 @@ public:
         : cursor_(cursor)
         , failing_(std::uncaught_exceptions())
     {
-        cursor_.hold_.BeginMove();
+        try {
+            cursor_.hold_.BeginMove();
+        } catch (const dao::Error&) {
+            // The file is gone from under its name: the walk reads no more of it.
+            cursor_.stop();
+            throw;
+        }
     }
     ~Move()
     {
@@ -284,43 +291,61 @@ void StepCursor::start(SQLite::Statement& st, Way way, bool fromHere)
     runKeyed_ = fromHere;
     runRows_ = 0;
     runProgress_ = 0;
-    partsWeighed_ = -1;
+    moment_.reset();
+    partsWeighed_ = false;
     // The walk past a Null key is never watched: a scan bounded by that key
     // would find nothing.
     runWatched_ = filtered_
         && (forwardAll_.is(chosen) || backAll_.is(chosen) || forwardFrom_.is(chosen) || backFrom_.is(chosen));
 }
 
-long long StepCursor::tableRows()
+void StepCursor::weigh()
 {
-    if (tableRows_ < 0) {
-        SQLite::Statement top(db_->connection(), sql_->LargestRowid());
-        tableRows_ = top.executeStep() ? top.getColumn(0).getInt64() : 0;
+    // Read under the cursor's hold, which stays until the walk ends: every
+    // scan the walk turns into finds the file as read here, and no other
+    // program can change its journal mode meanwhile (leaving or entering the
+    // write-ahead mode needs the file to itself).
+    if (!view_) {
+        viewSql_ = sql_->View();
+        view_ = std::make_unique<SQLite::Statement>(db_->connection(), viewSql_);
     }
-    return tableRows_;
-}
-
-bool StepCursor::inWal()
-{
+    Moment m;
+    if (view_->tryExecuteStep() == SQLITE_ROW && !view_->getColumn(0).isNull()) {
+        m.seen = true;
+        m.firstRowid = view_->getColumn(0).getInt64();
+        m.lastRowid = view_->getColumn(1).getInt64();
+        m.pages = view_->getColumn(2).getInt64();
+    }
+    view_->tryReset();
+    // A mode unsaid is taken for the write-ahead one: parts could read another moment.
     SQLite::Statement& mode = prepared(journalMode_);
-    const bool wal = mode.executeStep() && detail::SameName(mode.getColumn(0).getString(), "wal");
+    m.wal = !mode.executeStep() || detail::SameName(mode.getColumn(0).getString(), "wal");
     mode.tryReset();
-    return wal;
+    moment_ = m;
+    partsWeighed_ = partsCanRun();
 }
 
-bool StepCursor::partsCanRun()
+long long StepCursor::tableRows() const
+{
+    if (!moment_ || !moment_->seen || moment_->lastRowid < moment_->firstRowid) return 0;
+    const unsigned long long span
+        = static_cast<unsigned long long>(moment_->lastRowid) - static_cast<unsigned long long>(moment_->firstRowid);
+    return span >= static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+        ? std::numeric_limits<long long>::max()
+        : static_cast<long long>(span) + 1;
+}
+
+bool StepCursor::partsCanRun() const
 {
     const auto& s = settings();
-    if (detail::ScanWays(s) < 2 || sqlite3_threadsafe() == 0 || !detail::LargeEnoughForParts(tableRows(), s))
+    if (detail::ScanWays(s) < 2 || sqlite3_threadsafe() == 0 || !moment_ || moment_->wal
+        || !detail::LargeEnoughForParts(tableRows(), s))
         return false;
     sqlite3* handle = db_->connection().getHandle();
     // Changes of this connection not yet committed are seen by it alone.
     if (!sqlite3_get_autocommit(handle)) return false;
     const char* file = sqlite3_db_filename(handle, "main");
-    if (!file || !*file) return false;
-    // Under the move's read transaction the mode cannot change: leaving or
-    // entering the write-ahead mode needs the file to itself.
-    return !inWal();
+    return file && *file;
 }
 
 int StepCursor::firstScanLimit() const
@@ -330,7 +355,7 @@ int StepCursor::firstScanLimit() const
 
 double StepCursor::scanShare(int limit) const
 {
-    return detail::ScanShare(partsWeighed_ == 1, limit, settings());
+    return detail::ScanShare(partsWeighed_, limit, settings());
 }
 
 bool StepCursor::fewRowsAhead()
@@ -358,7 +383,7 @@ int StepCursor::onProgress(void* cursor)
     const auto& s = self->settings();
     self->runProgress_ += detail::StepsBetweenReports(s);
     // Both weighed before the step: nothing here runs SQL on the connection whose step is running.
-    const bool scan = detail::TurnToScan({ self->runProgress_, self->runRows_, self->expected_ }, self->tableRows_,
+    const bool scan = detail::TurnToScan({ self->runProgress_, self->runRows_, self->expected_ }, self->tableRows(),
         self->scanShare(self->firstScanLimit()), s);
     self->interrupted_ = scan;
     return scan ? 1 : 0;
@@ -382,50 +407,24 @@ std::vector<detail::ScanBinding> StepCursor::scanBindings() const
 std::optional<std::vector<long long>> StepCursor::scanInParts(
     int way, const std::vector<detail::ScanBinding>& bindings, int limit)
 {
+    if (!detail::SmallEnoughForParts(limit)) return std::nullopt;
+    if (!moment_) weigh();
+    // The same test as the walk's weighing, of the same moment.
+    if (!partsCanRun()) return std::nullopt;
     const auto& s = settings();
-    const int ways = detail::ScanWays(s);
-    if (ways < 2 || !detail::SmallEnoughForParts(limit) || sqlite3_threadsafe() == 0) return std::nullopt;
-    sqlite3* handle = db_->connection().getHandle();
-    // Changes of this connection not yet committed are seen by it alone.
-    if (!sqlite3_get_autocommit(handle)) return std::nullopt;
-    const char* file = sqlite3_db_filename(handle, "main");
-    if (!file || !*file) return std::nullopt;
-    auto& c = db_->connection();
-    if (!view_) {
-        viewSql_ = sql_->View();
-        view_ = std::make_unique<SQLite::Statement>(c, viewSql_);
-    }
-    // Read under the cursor's hold, which stays until the parts' rows are
-    // picked: in rollback mode no other program can commit meanwhile, so
-    // every part that finds this view reads this moment.
-    detail::FileView view;
-    const bool seen = view_->tryExecuteStep() == SQLITE_ROW;
-    if (seen) {
-        view.firstRowid = view_->getColumn(0).getInt64();
-        view.lastRowid = view_->getColumn(1).getInt64();
-        view.pages = view_->getColumn(2).getInt64();
-    }
-    view_->tryReset();
-    if (!seen) return std::nullopt;
-    const unsigned long long span
-        = static_cast<unsigned long long>(view.lastRowid) - static_cast<unsigned long long>(view.firstRowid);
-    if (view.lastRowid < view.firstRowid
-        || span < static_cast<unsigned long long>(s.ways ? s.partsFromRows : 65536) - 1)
-        return std::nullopt;
     if (s.beforeParts) s.beforeParts();
-    {
-        // In the write-ahead mode a read lock keeps no commit out, and a part
-        // would read a later moment than this connection holds.
-        SQLite::Statement& mode = prepared(journalMode_);
-        const bool wal = !mode.executeStep() || detail::SameName(mode.getColumn(0).getString(), "wal");
-        mode.tryReset();
-        if (wal) return std::nullopt;
-    }
+    sqlite3* handle = db_->connection().getHandle();
+    const char* file = sqlite3_db_filename(handle, "main");
     // The parts open the file by name: only while the name names this
     // connection's very file, as it did when the file was opened, can they
-    // read what it reads.
+    // read what it reads. In rollback mode no other program can commit while
+    // the hold lasts, so every part that finds this view reads this moment.
+    detail::FileView view;
+    view.firstRowid = moment_->firstRowid;
+    view.lastRowid = moment_->lastRowid;
+    view.pages = moment_->pages;
     if (!db_->bearsItsName() || !detail::ReadFileIdentity(handle, view)) return std::nullopt;
-    auto rowids = detail::ScanInParallel(file, partSql_[way], viewSql_, bindings, view, ways, limit);
+    auto rowids = detail::ScanInParallel(file, partSql_[way], viewSql_, bindings, view, detail::ScanWays(s), limit);
     // Each part found this file under the name while it read; the name still
     // names it now.
     if (!rowids || !detail::StillNamesItsFile(handle)) return std::nullopt;
@@ -483,11 +482,8 @@ bool StepCursor::step()
                 // SQLite reports its progress, so a walk that passes row after
                 // row without finding one can go over to a scan midway.
                 sqlite3* handle = db_->connection().getHandle();
-                if (partsWeighed_ < 0) {
-                    // Weighed here, before the step: the progress report runs no SQL.
-                    tableRows();
-                    partsWeighed_ = partsCanRun() ? 1 : 0;
-                }
+                // Weighed here, before the step: the progress report runs no SQL.
+                if (!moment_) weigh();
                 interrupted_ = false;
                 sqlite3_progress_handler(
                     handle, detail::StepsBetweenReports(settings()), &StepCursor::onProgress, this);

@@ -32,7 +32,6 @@ class Statement;
 
 namespace dao::detail {
 struct ScanBinding;
-struct FileView;
 class WalkSql;
 } // namespace dao::detail
 
@@ -154,21 +153,24 @@ private:
     // should run here whole.
     std::optional<std::vector<long long>> scanInParts(
         int way, const std::vector<detail::ScanBinding>& bindings, int limit);
-    // Whether a scan of this moment could run in parts at all: the file in
-    // rollback mode, no transaction of this connection open, a table large
-    // enough, processors to run them. Asked before the watched step, never
-    // from inside SQLite's progress report, which must run no SQL.
-    bool partsCanRun();
-    // Whether the file is in the write-ahead mode, as the journal-mode pragma says.
-    bool inWal();
+    // Reads what the running walk's weighing and scans go by (the table's
+    // rowids, the file's pages and journal mode) once, before the walk's
+    // first watched step: never from inside SQLite's progress report, which
+    // must run no SQL.
+    void weigh();
+    // Whether a scan of the weighed moment can run in parts at all: the file
+    // in rollback mode, no transaction of this connection open, a table
+    // spanning rowids enough, processors to run them. The one test of both
+    // the weighing and the scan.
+    bool partsCanRun() const;
     // The limit of the first batch of a scan that finishes the running walk.
     int firstScanLimit() const;
     static int onProgress(void* cursor);
     // Whether the rest of the running walk's range holds fewer rows than a
     // walk could pass in the time of a scan.
     bool fewRowsAhead();
-    // Rows of the table, as its largest rowid tells (no count over the table).
-    long long tableRows();
+    // Rows of the table, as the span of its rowids tells (no count over the table).
+    long long tableRows() const;
     // What a scan of the whole table costs against one on this thread alone,
     // as the running walk's weighing says.
     double scanShare(int limit) const;
@@ -214,13 +216,18 @@ private:
     std::unique_ptr<SQLite::Statement> pick_, view_, pastNull_;
     Lazy journalMode_ { "PRAGMA journal_mode", {} };
     int partedScans_ = 0;
-    // The running walk's weighing, made before its first watched step: -1 not yet, else whether parts could run.
-    int partsWeighed_ = -1;
+    // What the running walk's weighing read, and whether it found that parts could run.
+    struct Moment {
+        long long firstRowid = 0, lastRowid = 0, pages = 0;
+        bool seen = false, wal = true;
+    };
+    std::optional<Moment> moment_;
+    bool partsWeighed_ = false;
     // The walk under way: where it was started from, what it returned, and
     // whether it has gone over to a scan.
     bool runKeyed_ = false, runWatched_ = false, scanning_ = false, interrupted_ = false;
     std::vector<dao::Value> runKey_;
-    long long runRowid_ = 0, runRows_ = 0, runProgress_ = 0, tableRows_ = -1;
+    long long runRowid_ = 0, runRows_ = 0, runProgress_ = 0;
     int expected_ = 64, batchLimit_ = 0, batchRows_ = 0, scans_ = 0;
     // ">=" seeks, made on first use, by the number of key fields given.
     std::vector<std::unique_ptr<SQLite::Statement>> atLeast_;
