@@ -7,6 +7,7 @@
 #include "mdistart.h"
 #include "selectdbase.h"
 
+#include "creation.h"
 #include "format.h"
 #include "reading.h"
 
@@ -126,8 +127,6 @@ std::unique_ptr<dao::Database> OpenOpenDatabase()
 {
     return dao::DefaultWorkspace().OpenDatabase(OpenDatabaseName().toStdString());
 }
-constexpr const char* ReadingsTableName = "BLOOD";
-constexpr const char* ReadingsIndexName = "Readings";
 } // namespace
 
 ReadingsTable OpenReadings()
