@@ -2,7 +2,7 @@
 
 #include "scratch.h"
 
-#include "shell/creation.h"
+#include "model/creation.h"
 
 #include "platform/dao/dao.h"
 #include "platform/dao/step_cursor.h"

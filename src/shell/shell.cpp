@@ -7,9 +7,9 @@
 #include "mdistart.h"
 #include "selectdbase.h"
 
-#include "creation.h"
 #include "format.h"
-#include "reading.h"
+#include "model/creation.h"
+#include "model/reading.h"
 
 #include "platform/dao/step_cursor.h"
 #include "platform/forms/registry.h"

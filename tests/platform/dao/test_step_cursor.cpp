@@ -5,10 +5,10 @@
 
 #include "platform/dao/step_cursor.h"
 
+#include "model/creation.h"
+#include "model/reading.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/sqlite_support.h"
-#include "shell/creation.h"
-#include "shell/reading.h"
 
 #include <gtest/gtest.h>
 
