@@ -105,7 +105,7 @@ public:
     // leading fields equal to `keys`. One indexed lookup for each field.
     bool NullKeyed(const std::vector<std::string>& keys);
 
-    // How many scans this cursor's walks went over to (ReadSettings set when).
+    // How many scans this cursor's walks went over to.
     int Scans() const { return scans_; }
     // How many batches of those scans ran in parts.
     int PartedScans() const { return partedScans_; }
