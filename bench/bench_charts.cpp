@@ -153,11 +153,10 @@ enum class Reading { Weighed, OneConnection, InParts };
 // which Previous then shows again after a walk back to the first reading.
 void ChartPrevious(benchmark::State& state, long rows, long every, Reading reading)
 {
-    if (reading == Reading::OneConnection) dao::StepCursor::SetPartedScan(1, 1);
+    if (reading == Reading::OneConnection) dao::DefaultWorkspace().SetReadSettings({ .partsFromRows = 1, .ways = 1 });
     if (reading == Reading::InParts) {
         // Eight parts, over a table as large as the cursor splits.
-        dao::StepCursor::SetScanSwitch(1, 0);
-        dao::StepCursor::SetPartedScan(65536, 8);
+        dao::DefaultWorkspace().SetReadSettings({ .switchSteps = 1, .partsFromRows = 65536, .ways = 8 });
     }
     program().Use(rows, every);
     program().Show(rows - 1);
@@ -179,8 +178,7 @@ void ChartPrevious(benchmark::State& state, long rows, long every, Reading readi
         ++n;
     }
     CloseChart(w);
-    dao::StepCursor::SetPartedScan(0, 0);
-    dao::StepCursor::SetScanSwitch(0, 0);
+    dao::DefaultWorkspace().SetReadSettings({});
     ReportClick(state, engine, raw, n, scan);
 }
 

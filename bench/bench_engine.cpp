@@ -1,9 +1,9 @@
 // The engine against raw SQLite prepared statements on the same file.
 #include "bench_support.h"
 
+#include "model/creation.h"
+#include "model/reading.h"
 #include "platform/dao/dao.h"
-#include "shell/creation.h"
-#include "shell/reading.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>

@@ -5,9 +5,9 @@
 
 #include "entry/addrds.h"
 #include "entry/deletebydate.h"
-#include "entry/picklist.h"
 #include "entry/picklisteditor.h"
 #include "entry/searchrds.h"
+#include "model/picklist.h"
 #include "shell/displayrecord.h"
 #include "shell/format.h"
 #include "shell/selectdbase.h"

@@ -8,7 +8,7 @@
 
 #include "charts/register.h"
 #include "charts/window/chart_window.h"
-#include "shell/creation.h"
+#include "model/creation.h"
 #include "shell/displayrecord.h"
 #include "shell/selectdbase.h"
 #include "shell/shell.h"

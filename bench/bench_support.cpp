@@ -1,7 +1,7 @@
 #include "bench_support.h"
 
-#include "shell/creation.h"
-#include "shell/reading.h"
+#include "model/creation.h"
+#include "model/reading.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "entryform.h"
 
-#include "picklist.h"
+#include "model/picklist.h"
 
 #include "shell/displayrecord.h"
 #include "shell/format.h"

@@ -8,12 +8,12 @@
 #include "platform/forms/datepicker.h"
 #include "platform/forms/form.h"
 
-#include "shell/reading.h"
+#include "model/reading.h"
 
 #include <QString>
 #include <QStringList>
 
-#include "shell/reading.h"
+#include "model/reading.h"
 
 namespace tellora {
 

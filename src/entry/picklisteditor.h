@@ -1,7 +1,7 @@
 #pragma once
 // The pick-list editors: one design for the insulin names (AddNames) and the
 // injection sites (AddSites), each a short description of its texts.
-#include "picklist.h"
+#include "model/picklist.h"
 
 #include "platform/dao/dao.h"
 #include "platform/forms/controls.h"

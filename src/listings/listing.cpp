@@ -2,9 +2,9 @@
 
 #include "platform/dao/step_cursor.h"
 
+#include "model/reading.h"
 #include "shell/displayrecord.h"
 #include "shell/format.h"
-#include "shell/reading.h"
 #include "shell/shell.h"
 #include "shell/walk.h"
 

@@ -9,7 +9,7 @@
 // LastTime: the last reading printed; LineCount: how many the page holds),
 // so nothing is held between clicks: every step opens the database, walks
 // the index with one cursor and closes it again.
-#include "shell/reading.h"
+#include "model/reading.h"
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"

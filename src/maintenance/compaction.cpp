@@ -3,7 +3,7 @@
 #include "files.h"
 #include "scratch.h"
 
-#include "shell/creation.h"
+#include "model/creation.h"
 
 #include "platform/dao/dao.h"
 

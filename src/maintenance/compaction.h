@@ -3,7 +3,7 @@
 // of the open database's two pick-list stores. Each works on files by name
 // in the program folder and never leaves a file half-written: the compacted
 // copy is built under a scratch name and renamed over the old file.
-#include "entry/picklist.h"
+#include "model/picklist.h"
 
 #include <QString>
 

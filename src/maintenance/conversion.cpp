@@ -2,7 +2,7 @@
 
 #include "scratch.h"
 
-#include "shell/creation.h"
+#include "model/creation.h"
 
 #include "platform/dao/dao.h"
 #include "platform/dao/step_cursor.h"
@@ -52,12 +52,7 @@ void MakeScratchDatabase(const Conversion& conversion)
         dao::TableDef td = db->CreateTableDef("BLOOD");
         for (R::Field f : conversion.target)
             td.Fields.push_back(td.CreateField(FieldName(f), dao::FieldType::Text, ReadingFields[f].size));
-        dao::Index ix = td.CreateIndex("Readings");
-        ix.Primary = true;
-        ix.Unique = false;
-        ix.Fields.push_back(ix.CreateField("Bdate"));
-        ix.Fields.push_back(ix.CreateField("Btime"));
-        td.Indexes.push_back(ix);
+        AddReadingsIndex(td);
         db->AppendTableDef(td);
         db->Close();
     } catch (const dao::Error&) {
@@ -84,7 +79,7 @@ ConversionResult CopyIntoScratch(
         long count = 0;
         {
             auto rs = src->OpenRecordset("BLOOD");
-            rs->SetIndex("Readings");
+            rs->SetIndex(ReadingsIndexName);
             count = rs->EOF_() ? 0 : rs->RecordCount();
             rs->Close();
         }
@@ -105,7 +100,7 @@ ConversionResult CopyIntoScratch(
         auto target = out->OpenRecordset("BLOOD");
         {
             dao::Transaction tx(ws);
-            dao::StepCursor rows(*src, "BLOOD", "Readings");
+            dao::StepCursor rows(*src, ReadingsTableName, ReadingsIndexName);
             const long stride = progressStride(count);
             long row = 0, shown = 0;
             for (; !rows.EOF_(); rows.MoveNext()) {

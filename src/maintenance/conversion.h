@@ -4,7 +4,7 @@
 // made in the target layout, every row of the source's BLOOD is copied into
 // it in index order in one transaction, and the scratch database is then
 // renamed over the source. Until that rename the source is only read.
-#include "shell/reading.h"
+#include "model/reading.h"
 
 #include <QString>
 

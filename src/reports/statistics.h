@@ -6,7 +6,7 @@
 // pages print. Pure: fed readings (and printed row texts), asked for texts.
 #include "number_text.h"
 
-#include "shell/reading.h"
+#include "model/reading.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "displayrecord.h"
 
 #include "bloodmenu.h"
-#include "creation.h"
 #include "format.h"
 #include "mdistart.h"
+#include "model/creation.h"
 #include "selectdbase.h"
 #include "shell.h"
 
@@ -12,7 +12,7 @@
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
 
-#include "reading.h"
+#include "model/reading.h"
 
 #include <algorithm>
 #include <array>

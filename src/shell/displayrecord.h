@@ -3,7 +3,7 @@
 // shows the newest reading and steps through, deletes and hands the current
 // reading to the other windows. Its boxes are the program's current reading
 // (see shell.h).
-#include "reading.h"
+#include "model/reading.h"
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"

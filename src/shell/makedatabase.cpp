@@ -1,6 +1,6 @@
 #include "makedatabase.h"
 
-#include "creation.h"
+#include "model/creation.h"
 
 #include "platform/dao/dao.h"
 #include "platform/forms/desktop.h"

@@ -8,7 +8,8 @@
 #include "selectdbase.h"
 
 #include "format.h"
-#include "reading.h"
+#include "model/creation.h"
+#include "model/reading.h"
 
 #include "platform/dao/step_cursor.h"
 #include "platform/forms/registry.h"
@@ -126,8 +127,6 @@ std::unique_ptr<dao::Database> OpenOpenDatabase()
 {
     return dao::DefaultWorkspace().OpenDatabase(OpenDatabaseName().toStdString());
 }
-constexpr const char* ReadingsTableName = "BLOOD";
-constexpr const char* ReadingsIndexName = "Readings";
 } // namespace
 
 ReadingsTable OpenReadings()

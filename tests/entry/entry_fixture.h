@@ -3,7 +3,7 @@
 // through the shell's own windows, with the entry windows registered.
 #include "entry/register.h"
 
-#include "shell/creation.h"
+#include "model/creation.h"
 #include "shell/displayrecord.h"
 #include "shell/format.h"
 #include "shell/mdistart.h"

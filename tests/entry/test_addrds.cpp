@@ -3,7 +3,7 @@
 #include <QAccessible>
 
 #include "entry/addrds.h"
-#include "entry/picklist.h"
+#include "model/picklist.h"
 
 #include "shell/mdistart.h"
 

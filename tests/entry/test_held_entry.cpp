@@ -7,8 +7,8 @@
 #include "entry/addrds.h"
 #include "entry/deletebydate.h"
 #include "entry/editrds.h"
-#include "entry/picklist.h"
 #include "entry/picklisteditor.h"
+#include "model/picklist.h"
 
 #include "shell/mdistart.h"
 

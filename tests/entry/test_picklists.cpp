@@ -1,7 +1,7 @@
 #include "entry_fixture.h"
 
-#include "entry/picklist.h"
 #include "entry/picklisteditor.h"
+#include "model/picklist.h"
 
 #include "shell/mdistart.h"
 

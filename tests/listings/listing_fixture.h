@@ -9,10 +9,10 @@
 #include "listings/displayscreen.h"
 #include "listings/register.h"
 
+#include "model/creation.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
-#include "shell/creation.h"
 #include "shell/displayrecord.h"
 #include "shell/format.h"
 #include "shell/mdistart.h"

@@ -71,11 +71,11 @@ TEST_F(FailureTest, AFileReplacedAsAPageIsReadSaysToOpenTheDatabaseAgain)
     const QString file = folder.file(DatabaseFile), copy = folder.file(QStringLiteral("copy.mdb"));
     ASSERT_TRUE(QFile::copy(file, copy));
     bool renamed = false;
-    dao::ReadSpan::SetBeforeRead([&] {
+    dao::DefaultWorkspace().SetReadSettings({ .beforeRead = [&] {
         if (!renamed) renamed = std::rename(copy.toLocal8Bit().constData(), file.toLocal8Bit().constData()) == 0;
-    });
+    } });
     Click(d->NextPage);
-    dao::ReadSpan::SetBeforeRead({});
+    dao::DefaultWorkspace().SetReadSettings({});
     ASSERT_TRUE(renamed);
     ASSERT_EQ(desk.messages.size(), 1u);
     EXPECT_EQ(desk.messages[0].text, tellora::FileReplacedText());

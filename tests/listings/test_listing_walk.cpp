@@ -139,11 +139,10 @@ TEST_F(ListingWalkIdentity, BothListingsShowTheSameWhenTheirWalksTurnIntoScans)
                 ShowKey(keys[rng() % keys.size()]);
                 const std::string clicks = RandomClicks(rng, 12);
                 const auto rowByRow = Run(injectionLog, tellora::Walk::RowByRow, clicks);
-                dao::StepCursor::SetScanSwitch(sw.steps, sw.batch);
-                dao::StepCursor::SetPartedScan(sw.ways ? 1 : 0, sw.ways);
+                dao::DefaultWorkspace().SetReadSettings(
+                    { .switchSteps = sw.steps, .batch = sw.batch, .partsFromRows = sw.ways ? 1 : 0, .ways = sw.ways });
                 const auto scanning = Run(injectionLog, tellora::Walk::Skipping, clicks);
-                dao::StepCursor::SetScanSwitch(0, 0);
-                dao::StepCursor::SetPartedScan(0, 0);
+                dao::DefaultWorkspace().SetReadSettings({});
                 ASSERT_EQ(rowByRow.size(), scanning.size());
                 for (std::size_t i = 0; i < rowByRow.size(); ++i)
                     ASSERT_EQ(rowByRow[i], scanning[i])

@@ -10,9 +10,9 @@
 #include "maintenance/windows/compactdbase.h"
 #include "maintenance/windows/convertdbase.h"
 
-#include "entry/picklist.h"
+#include "model/creation.h"
+#include "model/picklist.h"
 #include "shell/bloodmenu.h"
-#include "shell/creation.h"
 #include "shell/displayrecord.h"
 #include "shell/mdistart.h"
 #include "shell/selectdbase.h"

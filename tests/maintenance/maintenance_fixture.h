@@ -3,10 +3,10 @@
 // folder beside the program folder and database sets made through the engine.
 #include "../shell/shell_fixture.h"
 
-#include "entry/picklist.h"
 #include "maintenance/backupconfig.h"
 #include "maintenance/files.h"
 #include "maintenance/register.h"
+#include "model/picklist.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 
 using namespace tellora;
 using namespace tellora::reports;
@@ -78,40 +77,23 @@ struct Value {
     const char* text; // nullptr: Null
 };
 
-enum class Stat { Lowest, Highest, LowestAm, HighestAm, LowestPm, HighestPm, Am, Pm, Overall };
-
 struct StatCase {
     const char* name;
     Measure measure;
     std::vector<Value> values;
-    std::map<Stat, QString> expected; // a half-day extreme as "value|date|time"
+    // Lines of the measure's texts, as Lines() gives them.
+    std::vector<QString> expected;
     AverageRules rules = {};
 };
 
-QString Of(const MeasureTexts& t, Stat s)
+// The measure's texts, a line each: "statistic: text", a half-day extreme as
+// "value|date|time".
+QStringList Lines(const MeasureTexts& t)
 {
     auto half = [](const HalfDayText& h) { return h.value + "|" + h.date + "|" + h.time; };
-    switch (s) {
-    case Stat::Lowest:
-        return t.lowest;
-    case Stat::Highest:
-        return t.highest;
-    case Stat::LowestAm:
-        return half(t.lowestAm);
-    case Stat::HighestAm:
-        return half(t.highestAm);
-    case Stat::LowestPm:
-        return half(t.lowestPm);
-    case Stat::HighestPm:
-        return half(t.highestPm);
-    case Stat::Am:
-        return t.amAverage;
-    case Stat::Pm:
-        return t.pmAverage;
-    case Stat::Overall:
-        return t.overallAverage;
-    }
-    return {};
+    return { "lowest: " + t.lowest, "highest: " + t.highest, "lowest AM: " + half(t.lowestAm),
+        "highest AM: " + half(t.highestAm), "lowest PM: " + half(t.lowestPm), "highest PM: " + half(t.highestPm),
+        "average AM: " + t.amAverage, "average PM: " + t.pmAverage, "average: " + t.overallAverage };
 }
 
 class Statistics : public ::testing::TestWithParam<StatCase> {
@@ -137,69 +119,68 @@ TEST_P(Statistics, GiveTheSummaryTexts)
         stats.AddReading(r);
         if (r.IsStandard()) stats.AddPrintedRow(r);
     }
-    const MeasureTexts t = stats.Texts()[int(c.measure)];
-    for (const auto& [stat, expected] : c.expected)
-        EXPECT_EQ(Of(t, stat), expected) << "statistic " << int(stat);
+    const QStringList lines = Lines(stats.Texts()[int(c.measure)]);
+    for (const QString& expected : c.expected) {
+        const QString statistic = expected.section(": ", 0, 0) + ": ";
+        QString line;
+        for (const QString& l : lines)
+            if (l.startsWith(statistic)) line = l;
+        EXPECT_EQ(line, expected);
+    }
 }
-
-const QString None = "No Readings";
-const QString NoneHalf = "No Readings||";
 
 INSTANTIATE_TEST_SUITE_P(Cases, Statistics,
     ::testing::Values(
         StatCase { "NothingCounted", Measure::Sugar, { { 1, "08:00", "-" } },
-            { { Stat::Lowest, None }, { Stat::Highest, None }, { Stat::LowestAm, NoneHalf },
-                { Stat::HighestPm, NoneHalf }, { Stat::Am, None }, { Stat::Pm, None }, { Stat::Overall, None } } },
+            { "lowest: No Readings", "highest: No Readings", "lowest AM: No Readings||", "highest PM: No Readings||",
+                "average AM: No Readings", "average PM: No Readings", "average: No Readings" } },
         StatCase { "NoSystolicGivesADashOverall", Measure::Systolic, {},
-            { { Stat::Lowest, None }, { Stat::Am, None }, { Stat::Overall, "-" } } },
-        StatCase { "NoPulseGivesNoReadingsOverall", Measure::Pulse, {}, { { Stat::Overall, None } } },
+            { "lowest: No Readings", "average AM: No Readings", "average: -" } },
+        StatCase { "NoPulseGivesNoReadingsOverall", Measure::Pulse, {}, { "average: No Readings" } },
         StatCase { "ExtremesWithTheirDatesAndTimes", Measure::Sugar,
             { { 1, "07:30", "110" }, { 1, "12:00", "95" }, { 2, "08:00", "95" }, { 2, "18:00", "140" } },
-            { { Stat::Lowest, " 95" }, { Stat::Highest, " 140" }, { Stat::LowestAm, " 95|1/2/2024|08:00 AM" },
-                { Stat::HighestAm, " 110|1/1/2024|07:30 AM" }, { Stat::LowestPm, " 95|1/1/2024|12:00 PM" },
-                { Stat::HighestPm, " 140|1/2/2024|06:00 PM" }, { Stat::Am, " 102.5" }, { Stat::Pm, " 117.5" },
-                { Stat::Overall, " 110" } } },
+            { "lowest:  95", "highest:  140", "lowest AM:  95|1/2/2024|08:00 AM", "highest AM:  110|1/1/2024|07:30 AM",
+                "lowest PM:  95|1/1/2024|12:00 PM", "highest PM:  140|1/2/2024|06:00 PM", "average AM:  102.5",
+                "average PM:  117.5", "average:  110" } },
         StatCase { "TiesKeepTheFirstReading", Measure::Sugar,
             { { 3, "09:00", "95" }, { 4, "10:00", "95" }, { 5, "10:30", "95" } },
-            { { Stat::LowestAm, " 95|1/3/2024|09:00 AM" }, { Stat::HighestAm, " 95|1/3/2024|09:00 AM" } } },
+            { "lowest AM:  95|1/3/2024|09:00 AM", "highest AM:  95|1/3/2024|09:00 AM" } },
         StatCase { "ElevenFiftyNineIsMorningNoonIsAfternoon", Measure::Sugar,
             { { 1, "11:59", "100" }, { 1, "12:00", "200" }, { 2, "00:00", "50" } },
-            { { Stat::Am, " 75" }, { Stat::Pm, " 200" }, { Stat::HighestAm, " 100|1/1/2024|11:59 AM" },
-                { Stat::LowestPm, " 200|1/1/2024|12:00 PM" } } },
+            { "average AM:  75", "average PM:  200", "highest AM:  100|1/1/2024|11:59 AM",
+                "lowest PM:  200|1/1/2024|12:00 PM" } },
         StatCase { "ZeroIsAValueLikeAnyOther", Measure::Sugar,
             { { 1, "08:00", "5" }, { 2, "08:00", "0" }, { 3, "08:00", "7" } },
-            { { Stat::Lowest, " 0" }, { Stat::Highest, " 7" }, { Stat::LowestAm, " 0|1/2/2024|08:00 AM" },
-                { Stat::Am, " 4" } } },
+            { "lowest:  0", "highest:  7", "lowest AM:  0|1/2/2024|08:00 AM", "average AM:  4" } },
         StatCase { "AllZerosAverageToZero", Measure::Weight, { { 1, "08:00", "0" }, { 2, "20:00", "abc" } },
-            { { Stat::Lowest, " 0" }, { Stat::Highest, " 0" }, { Stat::Am, " 0" }, { Stat::Pm, " 0" },
-                { Stat::Overall, " 0" } } },
+            { "lowest:  0", "highest:  0", "average AM:  0", "average PM:  0", "average:  0" } },
         StatCase { "WholeNumbersRoundHalfToEven", Measure::Systolic,
             { { 1, "08:00", "120.5" }, { 2, "08:00", "121.5" } },
-            { { Stat::Lowest, " 120" }, { Stat::Highest, " 122" }, { Stat::Am, " 121" }, { Stat::Overall, " 121" } } },
+            { "lowest:  120", "highest:  122", "average AM:  121", "average:  121" } },
         StatCase { "WholeOverallAgainstTwoDecimalHalfDay", Measure::Systolic,
             { { 1, "08:00", "120" }, { 2, "08:00", "121" }, { 3, "08:00", "121" } },
-            { { Stat::Am, " 120.67" }, { Stat::Overall, " 121" } } },
+            { "average AM:  120.67", "average:  121" } },
         StatCase { "PulseOverallHalfGoesEven", Measure::Pulse, { { 1, "08:00", "70" }, { 2, "08:00", "71" } },
-            { { Stat::Am, " 70.5" }, { Stat::Overall, " 70" } } },
+            { "average AM:  70.5", "average:  70" } },
         // The candidate is the number as written: 9.6 is below a kept 10 and
         // sets the extreme again, kept as 10, with its own date and time.
         StatCase { "WholeNumberComparesTheUnroundedNumber", Measure::Pulse,
-            { { 1, "08:00", "10" }, { 2, "08:00", "9.6" } }, { { Stat::LowestAm, " 10|1/2/2024|08:00 AM" } } },
+            { { 1, "08:00", "10" }, { 2, "08:00", "9.6" } }, { "lowest AM:  10|1/2/2024|08:00 AM" } },
         StatCase { "TemperatureSingles", Measure::Temperature,
             { { 1, "08:00", "98.6" }, { 2, "08:00", "97.9" }, { 3, "08:00", "99.1" } },
-            { { Stat::LowestAm, " 97.9|1/2/2024|08:00 AM" }, { Stat::HighestAm, " 99.1|1/3/2024|08:00 AM" },
-                { Stat::Am, " 98.53" }, { Stat::Overall, " 98.53" } } },
+            { "lowest AM:  97.9|1/2/2024|08:00 AM", "highest AM:  99.1|1/3/2024|08:00 AM", "average AM:  98.53",
+                "average:  98.53" } },
         // Leading numbers with "." as the point: a comma ends the number.
         StatCase { "LeadingNumberOfTheText", Measure::Spo2, { { 1, "08:00", "72,5" }, { 2, "20:00", " 98" } },
-            { { Stat::Lowest, " 72" }, { Stat::Highest, " 98" }, { Stat::Pm, " 98" }, { Stat::Overall, " 85" } } },
+            { "lowest:  72", "highest:  98", "average PM:  98", "average:  85" } },
         StatCase { "TrueHalfHundredthGoesEven", Measure::Sugar, { { 1, "08:00", "98.5" }, { 2, "08:00", "98.75" } },
-            { { Stat::Am, " 98.62" }, { Stat::Overall, " 98.62" } } },
+            { "average AM:  98.62", "average:  98.62" } },
         StatCase { "TrueHalfHundredthAwayFromZeroWhenAsked", Measure::Sugar,
-            { { 1, "08:00", "98.5" }, { 2, "08:00", "98.75" } },
-            { { Stat::Am, " 98.63" }, { Stat::Overall, " 98.63" } }, { HalfRounding::AwayFromZero, true } },
+            { { 1, "08:00", "98.5" }, { 2, "08:00", "98.75" } }, { "average AM:  98.63", "average:  98.63" },
+            { HalfRounding::AwayFromZero, true } },
         // A Null field was never taken: it counts no more than the missing mark.
         StatCase { "NullIsNotCounted", Measure::Weight, { { 1, "08:00", nullptr }, { 2, "08:00", "150" } },
-            { { Stat::Lowest, " 150" }, { Stat::Am, " 150" }, { Stat::Overall, " 150" } } }),
+            { "lowest:  150", "average AM:  150", "average:  150" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where rows and comment lines go: lines 11 to 60 of each data page.

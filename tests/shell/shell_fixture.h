@@ -1,8 +1,8 @@
 #pragma once
 // A started program in a scratch program folder, with a recording desktop,
 // a fixed time locale and helpers that act as the user would.
+#include "model/creation.h"
 #include "shell/bloodmenu.h"
-#include "shell/creation.h"
 #include "shell/displayrecord.h"
 #include "shell/format.h"
 #include "shell/makedatabase.h"

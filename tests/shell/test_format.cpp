@@ -1,5 +1,5 @@
+#include "model/creation.h"
 #include "platform/dao/dao.h"
-#include "shell/creation.h"
 #include "shell/format.h"
 #include "support/tempdir.h"
 

@@ -2,9 +2,9 @@
 
 #include "print_graph.h"
 
+#include "model/reading.h"
 #include "shell/displayrecord.h"
 #include "shell/format.h"
-#include "shell/reading.h"
 #include "shell/shell.h"
 #include "shell/walk.h"
 

@@ -2,7 +2,7 @@
 
 #include "maintenance/compaction.h"
 
-#include "entry/picklist.h"
+#include "model/picklist.h"
 #include "shell/shell.h"
 
 #include "platform/forms/desktop.h"

@@ -217,6 +217,31 @@ private:
 
 class Workspace;
 
+// For tests: how the reads of a workspace's databases go over to scans and
+// split them, and a moment before each read where another program may act.
+// The defaults are the program's own; a cursor takes the settings of its
+// database's workspace unless a test hands it its own.
+struct ReadSettings {
+    // Switch a filtered walk to the scan after `switchSteps` of SQLite's
+    // virtual machine, each scan returning at most `batch` rows; 0 and 0 keep
+    // the adaptive switch. `onTurn` runs each time a walk has ended one
+    // statement midway and is about to go on with the next (between two
+    // batches, or where it turns into a scan or starts again), the move's
+    // read still held.
+    long long switchSteps = 0;
+    int batch = 0;
+    std::function<void()> onTurn;
+    // Run the scans of a table spanning at least `partsFromRows` rowids in
+    // `ways` parts, calling `beforeParts` once the read lock is held and
+    // before the parts start; 0 and 0 keep the defaults (large tables, up to
+    // eight parts, as the machine has cores).
+    long long partsFromRows = 0;
+    int ways = 0;
+    std::function<void()> beforeParts;
+    // Runs each time a read of the file is about to start, before the name is tested.
+    std::function<void()> beforeRead;
+};
+
 class Database {
 public:
     ~Database();
@@ -258,11 +283,14 @@ public:
     void HoldExclusively();
 
     SQLite::Database& connection();
+    // The read settings of the workspace it was opened on.
+    const ReadSettings& Settings() const;
 
 private:
     friend class Workspace;
     friend class Recordset;
     friend class ReadSpan;
+    friend class CursorHold;
     friend class StepCursor;
     Database(Workspace& ws, std::string name, std::unique_ptr<SQLite::Database> conn);
 
@@ -325,6 +353,10 @@ public:
     void Rollback();
     int TransactionDepth() const { return txDepth_; }
 
+    // For tests: the read settings of every database open on the workspace, now and later.
+    void SetReadSettings(ReadSettings settings) { readSettings_ = std::move(settings); }
+    const ReadSettings& Settings() const { return readSettings_; }
+
 private:
     friend class Database;
     void attach(Database* db);
@@ -332,6 +364,7 @@ private:
 
     std::vector<Database*> open_;
     int txDepth_ = 0;
+    ReadSettings readSettings_;
 };
 
 // A transaction on a workspace for one block: it rolls back when the block

@@ -42,6 +42,11 @@ Database::Database(Workspace& ws, std::string name, std::unique_ptr<SQLite::Data
     }
 }
 
+const ReadSettings& Database::Settings() const
+{
+    return ws_->Settings();
+}
+
 bool Database::bearsItsName() const
 {
     if (!conn_ || !identified_) return false;

@@ -3,11 +3,15 @@
 #include "engine_detail.h"
 #include "parallel_scan.h"
 #include "sqlite_support.h"
+#include "walk_sql.h"
+#include "weighing.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <exception>
+#include <limits>
 
 namespace dao {
 
@@ -31,137 +35,35 @@ std::string quoteText(const std::string& text)
     return out + "'";
 }
 
-// How often SQLite reports progress to a walk that may turn into a scan.
-constexpr int StepsPerReport = 1000;
-// A filtered walk costs SQLite about this many steps of its virtual machine
-// for every row it passes through the index, and the lookup of each row
-// makes that row cost about as much time as 4.5 rows of a scan.
-constexpr long long StepsPerWalkedRow = 11;
-constexpr double WalkedRowsPerScannedRow = 1 / 4.5;
-// Below this many rows passed a walk never turns into a scan.
-constexpr long long FewRows = 2000;
-// The smallest batch a scan returns.
-constexpr long long FewestScanRows = 32;
-
-long long testSwitchSteps = 0;
-int testBatch = 0;
-// A scan of a table spanning at least this many rowids runs in parts, while
-// its batch is at most this many rows (the parts' rowids are picked by
-// naming them all).
-constexpr long long PartedScanRows = 65536;
-constexpr int PartedBatchRows = 4096;
-// What a scan in parts costs at least, against one on this connection alone.
-constexpr double PartsFloor = 0.25;
-long long testPartRows = 0;
-int testWays = 0;
-std::function<void()> testBeforeParts;
-
-std::function<void()> testTurn;
-std::function<void()> testBeforeRead;
-
-int DefaultWays()
-{
-    // The processors this process may use, not those the machine has.
-    static const int ways = std::min(8, detail::UsableProcessors());
-    return ways;
-}
-
 } // namespace
-
-void StepCursor::SetPartedScan(long long fromRows, int ways, std::function<void()> beforeParts)
-{
-    testPartRows = fromRows > 0 ? fromRows : 0;
-    testWays = ways > 0 ? ways : 0;
-    testBeforeParts = std::move(beforeParts);
-}
-
-void StepCursor::SetScanSwitch(long long engineSteps, int batch, std::function<void()> onTurn)
-{
-    testSwitchSteps = engineSteps > 0 ? engineSteps : 0;
-    testBatch = batch > 0 ? batch : 0;
-    testTurn = std::move(onTurn);
-}
-
-void ReadSpan::SetBeforeRead(std::function<void()> beforeRead)
-{
-    testBeforeRead = std::move(beforeRead);
-}
-
-ReadSpan::ReadSpan(Database& db)
-    : ReadSpan(db, nullptr)
-{
-}
-
-ReadSpan::ReadSpan(Database& db, SQLite::Statement* holder)
-{
-    const auto replaced = [&] {
-        return dao::Error(errFileReplaced,
-            "The file '" + db.Name()
-                + "' is no longer under its name: another program has put another file in its place, moved or "
-                  "removed it.",
-            db.Name());
-    };
-    detail::Guarded(db.Name(), [&] {
-        auto& c = db.connection();
-        sqlite3* handle = c.getHandle();
-        // A read that starts now takes the journal under the name for this
-        // file's own, and plays it back when no one holds that file.
-        const bool starts = sqlite3_txn_state(handle, "main") == SQLITE_TXN_NONE;
-        if (starts) {
-            if (testBeforeRead) testBeforeRead();
-            if (!db.bearsItsName()) throw replaced();
-        }
-        if (!holder) {
-            own_ = std::make_unique<SQLite::Statement>(c, "PRAGMA schema_version");
-            holder = own_.get();
-        }
-        // A statement that has returned its row and is not reset keeps the
-        // read transaction open, whatever else steps or is reset meanwhile.
-        const int rc = holder->tryExecuteStep();
-        if (rc != SQLITE_ROW) {
-            holder->tryReset();
-            throw SQLite::Exception(handle, rc);
-        }
-        // Renamed over while the read began: what was read is let go unused.
-        if (starts && !db.bearsItsName()) {
-            holder->tryReset();
-            throw replaced();
-        }
-        holder_ = holder;
-        return 0;
-    });
-}
-
-ReadSpan::~ReadSpan()
-{
-    if (holder_) holder_->tryReset();
-}
 
 class StepCursor::Move {
 public:
     explicit Move(StepCursor& cursor)
         : cursor_(cursor)
+        , failing_(std::uncaught_exceptions())
     {
-        if (cursor_.moves_ == 0) span_ = cursor_.openSpan();
-        ++cursor_.moves_;
+        try {
+            cursor_.hold_.BeginMove();
+        } catch (const dao::Error&) {
+            // The file is gone from under its name: the walk reads no more of it.
+            cursor_.stop();
+            throw;
+        }
     }
-    ~Move() { --cursor_.moves_; }
+    ~Move()
+    {
+        // A move that fails ends its walk, and lets go of the read with it.
+        if (std::uncaught_exceptions() > failing_) cursor_.stop();
+        cursor_.hold_.EndMove(cursor_.running_ != nullptr);
+    }
     Move(const Move&) = delete;
     Move& operator=(const Move&) = delete;
 
 private:
     StepCursor& cursor_;
-    std::unique_ptr<ReadSpan> span_;
+    int failing_;
 };
-
-std::unique_ptr<ReadSpan> StepCursor::openSpan()
-{
-    detail::Guarded(file_, [&] {
-        if (!spanHolder_) spanHolder_ = std::make_unique<SQLite::Statement>(db_->connection(), "PRAGMA schema_version");
-        return 0;
-    });
-    return std::unique_ptr<ReadSpan>(new ReadSpan(*db_, spanHolder_.get()));
-}
 
 RowFilter RowFilter::Holds(const std::string& field, const std::string& mark)
 {
@@ -205,9 +107,16 @@ std::string RowFilter::Sql(const std::function<std::string(const std::string&)>&
     return out + ")";
 }
 
+StepCursor::StepCursor(dao::Database& db, const std::string& table, const std::string& index, ReadSettings settings)
+    : StepCursor(db, table, index)
+{
+    ownSettings_ = std::move(settings);
+}
+
 StepCursor::StepCursor(dao::Database& db, const std::string& table, const std::string& index)
     : db_(&db)
     , file_(db.Name())
+    , hold_(db)
 {
     const dao::TableDef def = db.GetTableDef(table);
     table_ = def.Name;
@@ -217,27 +126,11 @@ StepCursor::StepCursor(dao::Database& db, const std::string& table, const std::s
         fields_.push_back(f.Name);
     for (const auto& f : ix->Fields)
         keyFields_.push_back(fieldIndex(f.Name));
-
-    select_ = "SELECT rowid";
-    for (const auto& f : fields_)
-        select_ += ", " + QuoteId(f);
-    select_ += " FROM " + QuoteId(def.Name);
-    // The engine's order: the index's fields, then the rowid for equal keys.
-    std::string equal;
-    std::vector<std::string> keyCols;
-    for (std::size_t i = 0; i < keyFields_.size(); ++i) {
-        keyCols.push_back(QuoteId(fields_[keyFields_[i]]));
-        equal += (i ? " AND " : "") + keyCols[i] + " = ?";
-    }
-    const auto key = detail::orderedKey(keyCols);
-    ascending_ = key.ascending;
-    descending_ = key.descending;
-    tuple_ = key.columns;
-    marks_ = key.marks;
+    sql_ = std::make_unique<detail::WalkSql>(table_, fields_, keyFields_);
     detail::Guarded(file_, [&] {
         prepareWalks("");
-        seek_.set(select_ + " WHERE " + equal + " ORDER BY " + ascending_);
-        byRowid_.set(select_ + " WHERE rowid = ?");
+        seek_.set(sql_->Seek());
+        byRowid_.set(sql_->ByRowid());
         return 0;
     });
     Move move(*this);
@@ -266,50 +159,18 @@ SQLite::Statement& StepCursor::prepared(Lazy& lazy)
 
 void StepCursor::prepareWalks(const std::string& condition)
 {
-    const std::string where = condition.empty() ? "" : " WHERE " + condition;
-    const std::string also = condition.empty() ? "" : " AND " + condition;
-    forwardAll_.set(select_ + where + " ORDER BY " + ascending_);
-    backAll_.set(select_ + where + " ORDER BY " + descending_);
-    forwardFrom_.set(select_ + " WHERE (" + tuple_ + ") > (" + marks_ + ")" + also + " ORDER BY " + ascending_);
-    backFrom_.set(select_ + " WHERE (" + tuple_ + ") < (" + marks_ + ")" + also + " ORDER BY " + descending_);
-    scanForward_.set("");
-    scanBack_.set("");
+    const auto walks = sql_->For(condition);
+    forwardAll_.set(walks.forwardAll);
+    backAll_.set(walks.backAll);
+    forwardFrom_.set(walks.forwardFrom);
+    backFrom_.set(walks.backFrom);
+    scanForward_.set(walks.scanForward);
+    scanBack_.set(walks.scanBack);
     pick_.reset();
-    if (condition.empty()) return;
-    // A scan returns what the walk it finishes would have gone on to return:
-    // the walk's own bounds (:k says whether it had any), then only rows past
-    // the one it stands on (:m says whether it stands on one) in the order
-    // ORDER BY gives, where Null comes first and equal keys go by rowid.
-    std::string startNames, past[2];
-    const std::size_t n = keyFields_.size();
-    past[0] = "rowid > :c" + std::to_string(n);
-    past[1] = "rowid < :c" + std::to_string(n);
-    for (std::size_t i = 0; i <= n; ++i)
-        startNames += (i ? ", :s" : ":s") + std::to_string(i);
-    for (std::size_t j = n; j-- > 0;) {
-        const std::string col = QuoteId(fields_[keyFields_[j]]), v = ":c" + std::to_string(j);
-        const std::string same = "(" + col + " = " + v + " OR (" + col + " IS NULL AND " + v + " IS NULL))";
-        const std::string later = "(" + col + " > " + v + " OR (" + col + " IS NOT NULL AND " + v + " IS NULL))";
-        const std::string earlier = "(" + col + " < " + v + " OR (" + col + " IS NULL AND " + v + " IS NOT NULL))";
-        past[0] = "(" + later + " OR (" + same + " AND " + past[0] + "))";
-        past[1] = "(" + earlier + " OR (" + same + " AND " + past[1] + "))";
-    }
-    const std::string from = select_ + " NOT INDEXED WHERE " + condition;
-    const std::string bounds[2] = {
-        " AND (:k = 0 OR (" + tuple_ + ") > (" + startNames + ")) AND (:m = 0 OR " + past[0] + ") ORDER BY "
-            + ascending_ + " LIMIT :n",
-        " AND (:k = 0 OR (" + tuple_ + ") < (" + startNames + ")) AND (:m = 0 OR " + past[1] + ") ORDER BY "
-            + descending_ + " LIMIT :n",
-    };
-    scanForward_.set(from + bounds[0]);
-    scanBack_.set(from + bounds[1]);
-    // The same scan over one range of rowids, for a part run on a thread of
-    // its own, and over the rowids the parts found, with the test again.
     for (int w = 0; w < 2; ++w) {
-        partSql_[w] = "SELECT rowid FROM " + QuoteId(table_) + " NOT INDEXED WHERE rowid BETWEEN :lo AND :hi AND "
-            + condition + bounds[w];
-        pickHead_[w] = select_ + " NOT INDEXED WHERE rowid IN (";
-        pickTail_[w] = ") AND " + condition + bounds[w];
+        partSql_[w] = walks.part[w];
+        pickHead_[w] = walks.pickHead[w];
+        pickTail_[w] = walks.pickTail[w];
     }
 }
 
@@ -321,6 +182,7 @@ void StepCursor::SetFilter(const RowFilter& filter)
     detail::Guarded(file_, [&] {
         // The running statement is one of those about to be replaced.
         stop();
+        hold_.Release();
         prepareWalks(condition);
         return 0;
     });
@@ -335,13 +197,7 @@ bool StepCursor::NullKeyed(const std::vector<std::string>& keys)
     Move move(*this);
     return detail::Guarded(file_, [&] {
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            std::string where;
-            for (std::size_t j = 0; j < i; ++j)
-                where += QuoteId(fields_[keyFields_[j]]) + " = ? AND ";
-            where += QuoteId(fields_[keyFields_[i]]) + " IS NULL";
-            if (!condition_.empty()) where += " AND " + condition_;
-            SQLite::Statement probe(
-                db_->connection(), "SELECT 1 FROM " + QuoteId(table_) + " WHERE " + where + " LIMIT 1");
+            SQLite::Statement probe(db_->connection(), sql_->NullAt(i, condition_));
             for (std::size_t j = 0; j < i; ++j)
                 probe.bind(int(j) + 1, keys[j]);
             if (probe.executeStep()) return true;
@@ -359,7 +215,7 @@ void StepCursor::noRowAtEnd(State end)
     }
     // Rows may be there, none passing: is the table itself empty?
     const bool any = detail::Guarded(file_, [&] {
-        SQLite::Statement probe(db_->connection(), "SELECT 1 FROM " + QuoteId(table_) + " LIMIT 1");
+        SQLite::Statement probe(db_->connection(), sql_->AnyRow());
         return probe.executeStep();
     });
     if (!any) {
@@ -374,6 +230,7 @@ void StepCursor::noRowAtEnd(State end)
 StepCursor::~StepCursor()
 {
     stop();
+    hold_.Release();
 }
 
 int StepCursor::fieldIndex(const std::string& field) const
@@ -399,44 +256,12 @@ void StepCursor::stop()
 
 SQLite::Statement& StepCursor::pastNullKey(Way way)
 {
-    // Row values compare Null as unknown, while the order puts Null first:
-    // the rows past one whose key holds Null (a row written by another
-    // program) are spelt out field by field, as the table recordset does.
-    const bool forward = way == Way::Forward;
-    const std::size_t n = keyFields_.size();
-    auto column = [&](std::size_t i) { return i < n ? QuoteId(fields_[keyFields_[i]]) : std::string("rowid"); };
-    std::string where;
+    std::vector<bool> nullKey;
+    for (int k : keyFields_)
+        nullKey.push_back(!row_[k]);
     std::vector<int> binds; // key positions (-1: the rowid) in the order of the marks
-    for (std::size_t i = 0; i <= n; ++i) {
-        const bool isNull = i < n && !row_[keyFields_[i]];
-        std::string term;
-        std::vector<int> termBinds;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (!row_[keyFields_[j]]) {
-                term += column(j) + " IS NULL AND ";
-            } else {
-                term += column(j) + " = ? AND ";
-                termBinds.push_back(int(j));
-            }
-        }
-        const int self = i < n ? int(i) : -1;
-        if (forward && isNull) {
-            term += column(i) + " IS NOT NULL";
-        } else if (forward) {
-            term += column(i) + " > ?";
-            termBinds.push_back(self);
-        } else if (isNull) {
-            continue; // nothing comes before Null
-        } else {
-            term += "(" + column(i) + " < ? OR " + column(i) + " IS NULL)";
-            termBinds.push_back(self);
-        }
-        where += (where.empty() ? "(" : " OR (") + term + ")";
-        binds.insert(binds.end(), termBinds.begin(), termBinds.end());
-    }
-    pastNull_ = std::make_unique<SQLite::Statement>(db_->connection(),
-        select_ + " WHERE (" + where + ")" + (condition_.empty() ? "" : " AND " + condition_) + " ORDER BY "
-            + (forward ? ascending_ : descending_));
+    pastNull_ = std::make_unique<SQLite::Statement>(
+        db_->connection(), sql_->PastNullKey(way == Way::Forward, nullKey, condition_, binds));
     for (std::size_t b = 0; b < binds.size(); ++b) {
         if (binds[b] < 0)
             pastNull_->bind(int(b) + 1, static_cast<int64_t>(rowid_));
@@ -466,67 +291,79 @@ void StepCursor::start(SQLite::Statement& st, Way way, bool fromHere)
     runKeyed_ = fromHere;
     runRows_ = 0;
     runProgress_ = 0;
-    partsWeighed_ = -1;
+    moment_.reset();
+    partsWeighed_ = false;
     // The walk past a Null key is never watched: a scan bounded by that key
     // would find nothing.
     runWatched_ = filtered_
         && (forwardAll_.is(chosen) || backAll_.is(chosen) || forwardFrom_.is(chosen) || backFrom_.is(chosen));
 }
 
-long long StepCursor::tableRows()
+void StepCursor::weigh()
 {
-    if (tableRows_ < 0) {
-        SQLite::Statement top(db_->connection(), "SELECT max(rowid) FROM " + QuoteId(table_));
-        tableRows_ = top.executeStep() ? top.getColumn(0).getInt64() : 0;
+    // Read under the cursor's hold, which stays until the walk ends: every
+    // scan the walk turns into finds the file as read here, and no other
+    // program can change its journal mode meanwhile (leaving or entering the
+    // write-ahead mode needs the file to itself).
+    if (!view_) {
+        viewSql_ = sql_->View();
+        view_ = std::make_unique<SQLite::Statement>(db_->connection(), viewSql_);
     }
-    return tableRows_;
+    Moment m;
+    if (view_->tryExecuteStep() == SQLITE_ROW && !view_->getColumn(0).isNull()) {
+        m.seen = true;
+        m.firstRowid = view_->getColumn(0).getInt64();
+        m.lastRowid = view_->getColumn(1).getInt64();
+        m.pages = view_->getColumn(2).getInt64();
+    }
+    view_->tryReset();
+    // A mode unsaid is taken for the write-ahead one: parts could read another moment.
+    SQLite::Statement& mode = prepared(journalMode_);
+    m.wal = !mode.executeStep() || detail::SameName(mode.getColumn(0).getString(), "wal");
+    mode.tryReset();
+    moment_ = m;
+    partsWeighed_ = partsCanRun();
 }
 
-bool StepCursor::partsCanRun()
+long long StepCursor::tableRows() const
 {
-    const int ways = testWays ? testWays : DefaultWays();
-    if (ways < 2 || sqlite3_threadsafe() == 0 || tableRows() < (testWays ? testPartRows : PartedScanRows)) return false;
+    if (!moment_ || !moment_->seen || moment_->lastRowid < moment_->firstRowid) return 0;
+    const unsigned long long span
+        = static_cast<unsigned long long>(moment_->lastRowid) - static_cast<unsigned long long>(moment_->firstRowid);
+    return span >= static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+        ? std::numeric_limits<long long>::max()
+        : static_cast<long long>(span) + 1;
+}
+
+bool StepCursor::partsCanRun() const
+{
+    const auto& s = settings();
+    if (detail::ScanWays(s) < 2 || sqlite3_threadsafe() == 0 || !moment_ || moment_->wal
+        || !detail::LargeEnoughForParts(tableRows(), s))
+        return false;
     sqlite3* handle = db_->connection().getHandle();
     // Changes of this connection not yet committed are seen by it alone.
     if (!sqlite3_get_autocommit(handle)) return false;
     const char* file = sqlite3_db_filename(handle, "main");
-    if (!file || !*file) return false;
-    // Under the move's read transaction the mode cannot change: leaving or
-    // entering the write-ahead mode needs the file to itself.
-    SQLite::Statement& mode = prepared(journalMode_);
-    const bool wal = mode.executeStep() && detail::SameName(mode.getColumn(0).getString(), "wal");
-    mode.tryReset();
-    return !wal;
+    return file && *file;
 }
 
 int StepCursor::firstScanLimit() const
 {
-    const int limit = int(std::max<long long>(FewestScanRows, 2 * (expected_ - runRows_)));
-    return testBatch ? std::min(limit, testBatch) : limit;
+    return detail::FirstScanLimit({ runProgress_, runRows_, expected_ }, settings());
 }
 
 double StepCursor::scanShare(int limit) const
 {
-    // A scan that runs whole costs the whole scan.
-    if (partsWeighed_ != 1 || limit > PartedBatchRows) return 1;
-    const int ways = testWays ? testWays : DefaultWays();
-    // The parts share the machine's memory and caches, each opens the file
-    // anew and their rows are picked again here: a little slower each, and
-    // together never below a quarter of the scan on one connection (Previous
-    // over a sparse measure ran 38 ms in parts against 27 ms on the index).
-    return std::min(1.0, PartsFloor + 1.25 / ways);
+    return detail::ScanShare(partsWeighed_, limit, settings());
 }
 
 bool StepCursor::fewRowsAhead()
 {
     // From an end the whole table is ahead.
     if (!runKeyed_ && runRows_ == 0) return false;
-    const auto few
-        = static_cast<long long>(double(tableRows()) * WalkedRowsPerScannedRow * scanShare(firstScanLimit()));
-    SQLite::Statement count(db_->connection(),
-        "SELECT count(*) FROM (SELECT 1 FROM " + QuoteId(table_) + " WHERE (" + tuple_ + ") "
-            + (way_ == Way::Forward ? "> (" : "< (") + marks_ + ") ORDER BY "
-            + (way_ == Way::Forward ? ascending_ : descending_) + " LIMIT ?)");
+    const auto few = detail::FewRowsAhead(tableRows(), scanShare(firstScanLimit()));
+    SQLite::Statement count(db_->connection(), sql_->CountAhead(way_ == Way::Forward));
     int i = 1;
     for (std::size_t k = 0; k < keyFields_.size(); ++k, ++i) {
         const dao::Value& v = runRows_ > 0 ? row_[keyFields_[k]] : runKey_[k];
@@ -543,20 +380,11 @@ bool StepCursor::fewRowsAhead()
 int StepCursor::onProgress(void* cursor)
 {
     auto* self = static_cast<StepCursor*>(cursor);
-    const long long steps = testSwitchSteps ? std::min<long long>(testSwitchSteps, StepsPerReport) : StepsPerReport;
-    self->runProgress_ += steps;
-    bool scan = false;
-    if (testSwitchSteps) {
-        scan = self->runProgress_ >= testSwitchSteps;
-    } else if (self->runProgress_ >= FewRows * StepsPerWalkedRow) {
-        // What the rest of the walk would cost at the rate it finds rows so
-        // far, against one scan of the whole table.
-        const long long wanted = std::max<long long>(1, self->expected_ - self->runRows_);
-        const long long ahead = self->runProgress_ / (self->runRows_ + 1) * wanted;
-        // Both weighed before the step: nothing here runs SQL on the connection whose step is running.
-        scan = double(ahead) > double(self->tableRows_) * StepsPerWalkedRow * WalkedRowsPerScannedRow
-                * self->scanShare(self->firstScanLimit());
-    }
+    const auto& s = self->settings();
+    self->runProgress_ += detail::StepsBetweenReports(s);
+    // Both weighed before the step: nothing here runs SQL on the connection whose step is running.
+    const bool scan = detail::TurnToScan({ self->runProgress_, self->runRows_, self->expected_ }, self->tableRows(),
+        self->scanShare(self->firstScanLimit()), s);
     self->interrupted_ = scan;
     return scan ? 1 : 0;
 }
@@ -579,51 +407,24 @@ std::vector<detail::ScanBinding> StepCursor::scanBindings() const
 std::optional<std::vector<long long>> StepCursor::scanInParts(
     int way, const std::vector<detail::ScanBinding>& bindings, int limit)
 {
-    const int ways = testWays ? testWays : DefaultWays();
-    if (ways < 2 || limit > PartedBatchRows || sqlite3_threadsafe() == 0) return std::nullopt;
+    if (!detail::SmallEnoughForParts(limit)) return std::nullopt;
+    if (!moment_) weigh();
+    // The same test as the walk's weighing, of the same moment.
+    if (!partsCanRun()) return std::nullopt;
+    const auto& s = settings();
+    if (s.beforeParts) s.beforeParts();
     sqlite3* handle = db_->connection().getHandle();
-    // Changes of this connection not yet committed are seen by it alone.
-    if (!sqlite3_get_autocommit(handle)) return std::nullopt;
     const char* file = sqlite3_db_filename(handle, "main");
-    if (!file || !*file) return std::nullopt;
-    auto& c = db_->connection();
-    if (!view_) {
-        const std::string t = QuoteId(table_);
-        viewSql_ = "SELECT (SELECT min(rowid) FROM " + t + "), (SELECT max(rowid) FROM " + t
-            + "), (SELECT page_count FROM pragma_page_count())";
-        view_ = std::make_unique<SQLite::Statement>(c, viewSql_);
-    }
-    // Read under the move's read transaction, which stays until the parts'
-    // rows are picked: in rollback mode no other program can commit
-    // meanwhile, so every part that finds this view reads this moment.
-    detail::FileView view;
-    const bool seen = view_->tryExecuteStep() == SQLITE_ROW;
-    if (seen) {
-        view.firstRowid = view_->getColumn(0).getInt64();
-        view.lastRowid = view_->getColumn(1).getInt64();
-        view.pages = view_->getColumn(2).getInt64();
-    }
-    view_->tryReset();
-    if (!seen) return std::nullopt;
-    const unsigned long long span
-        = static_cast<unsigned long long>(view.lastRowid) - static_cast<unsigned long long>(view.firstRowid);
-    if (view.lastRowid < view.firstRowid
-        || span < static_cast<unsigned long long>(testWays ? testPartRows : PartedScanRows) - 1)
-        return std::nullopt;
-    if (testBeforeParts) testBeforeParts();
-    {
-        // In the write-ahead mode a read lock keeps no commit out, and a part
-        // would read a later moment than this connection holds.
-        SQLite::Statement& mode = prepared(journalMode_);
-        const bool wal = !mode.executeStep() || detail::SameName(mode.getColumn(0).getString(), "wal");
-        mode.tryReset();
-        if (wal) return std::nullopt;
-    }
     // The parts open the file by name: only while the name names this
     // connection's very file, as it did when the file was opened, can they
-    // read what it reads.
+    // read what it reads. In rollback mode no other program can commit while
+    // the hold lasts, so every part that finds this view reads this moment.
+    detail::FileView view;
+    view.firstRowid = moment_->firstRowid;
+    view.lastRowid = moment_->lastRowid;
+    view.pages = moment_->pages;
     if (!db_->bearsItsName() || !detail::ReadFileIdentity(handle, view)) return std::nullopt;
-    auto rowids = detail::ScanInParallel(file, partSql_[way], viewSql_, bindings, view, ways, limit);
+    auto rowids = detail::ScanInParallel(file, partSql_[way], viewSql_, bindings, view, detail::ScanWays(s), limit);
     // Each part found this file under the name while it read; the name still
     // names it now.
     if (!rowids || !detail::StillNamesItsFile(handle)) return std::nullopt;
@@ -632,13 +433,13 @@ std::optional<std::vector<long long>> StepCursor::scanInParts(
 
 void StepCursor::startScan(int limit)
 {
-    if (testBatch) limit = std::min(limit, testBatch);
+    const auto& s = settings();
+    if (s.batch) limit = std::min(limit, s.batch);
     const int way = way_ == Way::Forward ? 0 : 1;
-    // The move's read transaction outlives the statement: the next batch
-    // reads the same moment.
+    // The hold outlives the statement: the next batch reads the same moment.
     running_->tryReset();
     running_->clearBindings();
-    if (testTurn) testTurn();
+    if (s.onTurn) s.onTurn();
     const auto bindings = scanBindings();
     SQLite::Statement* st = nullptr;
     if (auto rowids = scanInParts(way, bindings, limit)) {
@@ -681,15 +482,11 @@ bool StepCursor::step()
                 // SQLite reports its progress, so a walk that passes row after
                 // row without finding one can go over to a scan midway.
                 sqlite3* handle = db_->connection().getHandle();
-                if (partsWeighed_ < 0) {
-                    // Weighed here, before the step: the progress report runs no SQL.
-                    tableRows();
-                    partsWeighed_ = partsCanRun() ? 1 : 0;
-                }
+                // Weighed here, before the step: the progress report runs no SQL.
+                if (!moment_) weigh();
                 interrupted_ = false;
-                const int every
-                    = testSwitchSteps ? int(std::min<long long>(testSwitchSteps, StepsPerReport)) : StepsPerReport;
-                sqlite3_progress_handler(handle, every, &StepCursor::onProgress, this);
+                sqlite3_progress_handler(
+                    handle, detail::StepsBetweenReports(settings()), &StepCursor::onProgress, this);
                 rc = running_->tryExecuteStep();
                 sqlite3_progress_handler(handle, 0, nullptr, nullptr);
             } else {
@@ -717,7 +514,7 @@ bool StepCursor::step()
                         start(prepared(way_ == Way::Forward ? forwardFrom_ : backFrom_), way_, true);
                     else
                         running_->tryReset();
-                    if (testTurn) testTurn();
+                    if (settings().onTurn) settings().onTurn();
                     runWatched_ = false;
                     continue;
                 }
@@ -780,15 +577,7 @@ void StepCursor::SeekAtLeast(const std::vector<std::string>& keys)
         stop();
         atLeast_.resize(keyFields_.size());
         auto& st = atLeast_[keys.size() - 1];
-        if (!st) {
-            std::string tuple, marks;
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                tuple += (i ? ", " : "") + QuoteId(fields_[keyFields_[i]]);
-                marks += i ? ", ?" : "?";
-            }
-            st = std::make_unique<SQLite::Statement>(
-                db_->connection(), select_ + " WHERE (" + tuple + ") >= (" + marks + ") ORDER BY " + ascending_);
-        }
+        if (!st) st = std::make_unique<SQLite::Statement>(db_->connection(), sql_->AtLeast(keys.size()));
         for (std::size_t i = 0; i < keys.size(); ++i)
             st->bind(int(i) + 1, keys[i]);
         running_ = st.get();

@@ -8,16 +8,17 @@
 // way, and re-keys it from the current row only when it turns or jumps.
 //
 // One moment of the file: each move (and the opening, which lands on the
-// first row) reads under one read transaction of the connection, owned by a
-// ReadSpan that lives from the move's first row to its last, through every
-// batch of a scan, its parts and every turn. Another program may commit
-// only where no span is under way and the cursor's statement has ended: a
-// walk that goes on keeps its statement, and with it the file's read lock,
-// from one move to the next until it reaches an end of the table, turns
-// away from it in another move, Seek or SetBookmark stop it, or the cursor
-// ends. So a commit lands between two moves, never inside one; a page read
-// in many moves takes a ReadSpan of its own around them all.
+// first row) reads under the cursor's one read transaction, its CursorHold,
+// from the move's first row to its last, through every batch of a scan, its
+// parts and every turn. A walk that goes on keeps the hold, and with it the
+// file's read lock, from one move to the next until it reaches an end of
+// the table, turns away from it in another move, Seek or SetBookmark stop
+// it, or the cursor ends. Another program may commit only where the cursor
+// holds no read and no span is under way: so a commit lands between two
+// moves, never inside one; a page read in many moves takes a ReadSpan of
+// its own around them all.
 #include "platform/dao/dao.h"
+#include "platform/dao/read_span.h"
 
 #include <functional>
 #include <memory>
@@ -31,7 +32,8 @@ class Statement;
 
 namespace dao::detail {
 struct ScanBinding;
-}
+class WalkSql;
+} // namespace dao::detail
 
 namespace dao {
 
@@ -61,42 +63,14 @@ private:
     std::vector<RowFilter> parts_;
 };
 
-// Holds one read transaction on a database's connection while it lives:
-// every read through that connection (cursors and recordsets alike) sees the
-// file as committed when the span began. In rollback mode another
-// program's commit waits for the span to end (as long as the engine's busy
-// timeout); in write-ahead mode it goes ahead but is not seen. Spans nest; an
-// inner one adds nothing but its own hold.
-// A span that starts a read first makes sure the name still names the file
-// the connection opened (SQLite's test of the inode, and the device and
-// inode the name named when it was opened): else it throws errFileReplaced
-// and reads nothing, so the old file is never read on and the journal of
-// the file now under the name is never taken for its own.
-class ReadSpan {
-public:
-    explicit ReadSpan(Database& db);
-    ~ReadSpan();
-    ReadSpan(const ReadSpan&) = delete;
-    ReadSpan& operator=(const ReadSpan&) = delete;
-
-    // For tests: `beforeRead` runs each time a span is about to start a read
-    // of the file, before the name is tested; empty restores nothing to run.
-    static void SetBeforeRead(std::function<void()> beforeRead);
-
-private:
-    friend class StepCursor;
-    // The span held by `holder`, a statement of the connection kept by the caller.
-    ReadSpan(Database& db, SQLite::Statement* holder);
-    std::unique_ptr<SQLite::Statement> own_;
-    SQLite::Statement* holder_ = nullptr;
-};
-
 class StepCursor {
 public:
     // Over `table` of an open database, in the order of `index`; throws
     // dao::Error when either is missing. Starts on the first row (at both
-    // ends when the table is empty).
+    // ends when the table is empty). Reads as the settings of the database's
+    // workspace say, or (for tests) as `settings` say.
     StepCursor(dao::Database& db, const std::string& table, const std::string& index);
+    StepCursor(dao::Database& db, const std::string& table, const std::string& index, ReadSettings settings);
     ~StepCursor();
     StepCursor(const StepCursor&) = delete;
     StepCursor& operator=(const StepCursor&) = delete;
@@ -131,21 +105,8 @@ public:
     // leading fields equal to `keys`. One indexed lookup for each field.
     bool NullKeyed(const std::vector<std::string>& keys);
 
-    // For tests: switch a filtered walk to the scan after `engineSteps` of
-    // SQLite's virtual machine, and let each scan return at most `batch`
-    // rows; 0 and 0 restore the adaptive switch. `onTurn` runs each time a
-    // walk has ended one statement midway and is about to go on with the
-    // next (between two batches, or where it turns into a scan or starts
-    // again), the move's read transaction still held, so another program can
-    // try to commit there.
-    static void SetScanSwitch(long long engineSteps, int batch, std::function<void()> onTurn = {});
     // How many scans this cursor's walks went over to.
     int Scans() const { return scans_; }
-    // For tests: run the scans of a table spanning at least `fromRows` rowids
-    // in `ways` parts, calling `beforeParts` once the read lock is held and
-    // before the parts start; 0 and 0 restore the defaults (large tables, up
-    // to eight parts, as the machine has cores).
-    static void SetPartedScan(long long fromRows, int ways, std::function<void()> beforeParts = {});
     // How many batches of those scans ran in parts.
     int PartedScans() const { return partedScans_; }
 
@@ -177,57 +138,64 @@ public:
 private:
     enum class State { Bof, Row, Eof };
     enum class Way { None, Forward, Back };
-    // A public move's read transaction: the outermost one of a move takes a
-    // ReadSpan on the cursor's own holding statement.
+    // A public move: it reads under the cursor's hold, which it keeps at
+    // its end only for a walk that goes on; a move that fails ends its walk.
     class Move;
-    std::unique_ptr<ReadSpan> openSpan();
-    int moves_ = 0;
-    std::unique_ptr<SQLite::Statement> spanHolder_;
 
-    // Steps the running statement; false (and the statement ended) at its end.
+    // Steps the running statement; false (and the walk ended) at its end.
     bool step();
     // The running walk ran long without finding its rows: go on with a scan.
     void startScan(int limit);
     // The scan's parameters but its limit, from where the walk stands.
     std::vector<detail::ScanBinding> scanBindings() const;
     // The rowids the scan's parts found, each part on a thread of its own,
-    // reading the moment the move's read transaction holds; nothing when the
-    // scan should run here whole.
+    // reading the moment the cursor's hold holds; nothing when the scan
+    // should run here whole.
     std::optional<std::vector<long long>> scanInParts(
         int way, const std::vector<detail::ScanBinding>& bindings, int limit);
-    // Whether a scan of this moment could run in parts at all: the file in
-    // rollback mode, no transaction of this connection open, a table large
-    // enough, processors to run them. Asked before the watched step, never
-    // from inside SQLite's progress report, which must run no SQL.
-    bool partsCanRun();
+    // Reads what the running walk's weighing and scans go by (the table's
+    // rowids, the file's pages and journal mode) once, before the walk's
+    // first watched step: never from inside SQLite's progress report, which
+    // must run no SQL.
+    void weigh();
+    // Whether a scan of the weighed moment can run in parts at all: the file
+    // in rollback mode, no transaction of this connection open, a table
+    // spanning rowids enough, processors to run them. The one test of both
+    // the weighing and the scan.
+    bool partsCanRun() const;
     // The limit of the first batch of a scan that finishes the running walk.
     int firstScanLimit() const;
     static int onProgress(void* cursor);
     // Whether the rest of the running walk's range holds fewer rows than a
     // walk could pass in the time of a scan.
     bool fewRowsAhead();
-    // Rows of the table, as its largest rowid tells (no count over the table).
-    long long tableRows();
-    // What a scan of the whole table costs against one on this thread alone:
-    // less where it will run in parts side by side (the weighing of the
-    // running walk, made before its watched step), whole otherwise.
+    // Rows of the table, as the span of its rowids tells (no count over the table).
+    long long tableRows() const;
+    // What a scan of the whole table costs against one on this thread alone,
+    // as the running walk's weighing says.
     double scanShare(int limit) const;
     // The walk `way` from the current row when its key holds Null.
     SQLite::Statement& pastNullKey(Way way);
     // Starts `st` going `way`, bound to the current row's position when `fromHere`.
     void start(SQLite::Statement& st, Way way, bool fromHere);
+    // Ends the running walk's statement; the read stays as the hold decides.
     void stop();
     int fieldIndex(const std::string& field) const;
-    // Prepares the four walking statements for `condition` (SQL; empty for none).
+    // Prepares the walking statements for `condition` (SQL; empty for none).
     void prepareWalks(const std::string& condition);
     // After a filtered MoveFirst or MoveLast found no row: an empty table, or only no passing row.
     void noRowAtEnd(State end);
+    const ReadSettings& settings() const { return ownSettings_ ? *ownSettings_ : db_->Settings(); }
 
     dao::Database* db_ = nullptr;
-    std::string file_, table_, select_, ascending_, descending_, tuple_, marks_, condition_;
+    std::optional<ReadSettings> ownSettings_;
+    std::string file_, table_, condition_;
     bool filtered_ = false;
     std::vector<std::string> fields_;
     std::vector<int> keyFields_;
+    std::unique_ptr<detail::WalkSql> sql_;
+    // The read the moves read under, held between them while a walk goes on.
+    CursorHold hold_;
     // A statement prepared on its first use: a click opens a cursor, sets
     // its filter and takes one or two of these; preparing them all would
     // cost more than the walk itself where rows are dense.
@@ -248,16 +216,22 @@ private:
     std::unique_ptr<SQLite::Statement> pick_, view_, pastNull_;
     Lazy journalMode_ { "PRAGMA journal_mode", {} };
     int partedScans_ = 0;
-    // The running walk's weighing, made before its first watched step: -1 not yet, else whether parts could run.
-    int partsWeighed_ = -1;
+    // What the running walk's weighing read, and whether it found that parts could run.
+    struct Moment {
+        long long firstRowid = 0, lastRowid = 0, pages = 0;
+        bool seen = false, wal = true;
+    };
+    std::optional<Moment> moment_;
+    bool partsWeighed_ = false;
     // The walk under way: where it was started from, what it returned, and
     // whether it has gone over to a scan.
     bool runKeyed_ = false, runWatched_ = false, scanning_ = false, interrupted_ = false;
     std::vector<dao::Value> runKey_;
-    long long runRowid_ = 0, runRows_ = 0, runProgress_ = 0, tableRows_ = -1;
+    long long runRowid_ = 0, runRows_ = 0, runProgress_ = 0;
     int expected_ = 64, batchLimit_ = 0, batchRows_ = 0, scans_ = 0;
     // ">=" seeks, made on first use, by the number of key fields given.
     std::vector<std::unique_ptr<SQLite::Statement>> atLeast_;
+    // The running walk's statement: one of the above, stepped on while the walk goes on.
     SQLite::Statement* running_ = nullptr;
     Way way_ = Way::None;
     State state_ = State::Bof;

@@ -3,7 +3,7 @@
 // the same on every pass; and the range as the headers print it.
 #include "reports/range/date_range.h"
 
-#include "shell/creation.h"
+#include "model/creation.h"
 #include "shell/format.h"
 #include "support/tempdir.h"
 

@@ -5,10 +5,10 @@
 
 #include "platform/dao/step_cursor.h"
 
+#include "model/creation.h"
+#include "model/reading.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/sqlite_support.h"
-#include "shell/creation.h"
-#include "shell/reading.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,19 @@ void WriteReadings(int count)
 
 // Where a cursor stands: "BOF", "EOF", "BOF+EOF" or the row's comment;
 // with the number of the error the move raised, if any.
+// Read settings that turn a filtered walk into a scan after `steps` of
+// SQLite's virtual machine in batches of at most `batch` rows (0 and 0:
+// adaptive), in `ways` parts over tables spanning at least `fromRows` rowids.
+dao::ReadSettings Scanning(long long steps, int batch, long long fromRows = 0, int ways = 0)
+{
+    dao::ReadSettings s;
+    s.switchSteps = steps;
+    s.batch = batch;
+    s.partsFromRows = fromRows;
+    s.ways = ways;
+    return s;
+}
+
 template<class Cursor> std::string Where(const Cursor& c)
 {
     std::string s = c.BOF() ? "BOF" : "";
@@ -440,9 +453,9 @@ TEST(StepCursor, AWalkThatTurnsIntoAScanLandsWhereTheWalkWould)
         raw.exec("UPDATE BLOOD SET Bdate = NULL WHERE rowid % 11 = 0");
         raw.exec("UPDATE BLOOD SET Btime = NULL WHERE rowid % 7 = 0");
     }
-    const auto walk = [](int seed) {
+    const auto walk = [](int seed, dao::ReadSettings settings = {}) {
         auto db = dao::DefaultWorkspace().OpenDatabase(File);
-        dao::StepCursor c(*db, "BLOOD", "Readings");
+        dao::StepCursor c(*db, "BLOOD", "Readings", settings);
         c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
         std::mt19937 rng(seed);
         std::string seen;
@@ -467,11 +480,7 @@ TEST(StepCursor, AWalkThatTurnsIntoAScanLandsWhereTheWalkWould)
         };
         for (const Switch s : { Switch { 1, 0 }, Switch { 1, 1 }, Switch { 1, 3 }, Switch { 40, 2 }, Switch { 300, 0 },
                  Switch { 1, 0, 2 }, Switch { 1, 1, 3 }, Switch { 40, 2, 4 }, Switch { 1, 0, 7 } }) {
-            StepCursor::SetScanSwitch(s.steps, s.batch);
-            StepCursor::SetPartedScan(s.ways ? 1 : 0, s.ways);
-            const auto [scanned, scans, parted] = walk(seed);
-            StepCursor::SetScanSwitch(0, 0);
-            StepCursor::SetPartedScan(0, 0);
+            const auto [scanned, scans, parted] = walk(seed, Scanning(s.steps, s.batch, s.ways ? 1 : 0, s.ways));
             EXPECT_GT(scans, 0) << "steps " << s.steps;
             EXPECT_EQ(parted > 0, s.ways > 0) << "ways " << s.ways;
             ASSERT_EQ(scanned, indexed) << "seed " << seed << ", steps " << s.steps << ", batch " << s.batch
@@ -482,9 +491,9 @@ TEST(StepCursor, AWalkThatTurnsIntoAScanLandsWhereTheWalkWould)
 
 // The comments of the readings holding a sugar, first to last then last to
 // first, and how many scan batches ran in parts.
-std::string SugarsBothWays(dao::Database& db, int& parted)
+std::string SugarsBothWays(dao::Database& db, int& parted, const dao::ReadSettings& settings)
 {
-    dao::StepCursor c(db, "BLOOD", "Readings");
+    dao::StepCursor c(db, "BLOOD", "Readings", settings);
     c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
     std::string seen;
     for (c.MoveFirst(); !c.EOF_(); c.MoveNext())
@@ -516,9 +525,7 @@ TEST(StepCursor, AScanInPartsListsWhatTheCursorsOwnConnectionSees)
     };
     setSugar("r40");
     setSugar("r200");
-    const auto sugars = [&](int& parted) { return SugarsBothWays(*db, parted); };
-    StepCursor::SetScanSwitch(1, 0);
-    StepCursor::SetPartedScan(1, 3);
+    const auto sugars = [&](int& parted) { return SugarsBothWays(*db, parted, Scanning(1, 0, 1, 3)); };
     int parted = 0;
     const std::string committed = sugars(parted);
     EXPECT_GT(parted, 0);
@@ -542,8 +549,6 @@ TEST(StepCursor, AScanInPartsListsWhatTheCursorsOwnConnectionSees)
         EXPECT_GT(parted, 0);
         other.exec("ROLLBACK");
     }
-    StepCursor::SetScanSwitch(0, 0);
-    StepCursor::SetPartedScan(0, 0);
 }
 
 // Another program committing while a move reads waits for the move's read
@@ -560,8 +565,8 @@ TEST(StepCursor, AScanInPartsNeverWaitsForAProgramThatWaitsForTheCursor)
     SQLite::Database other(File, SQLite::OPEN_READWRITE, 10000);
     std::thread committing;
     std::atomic<bool> committed { false };
-    StepCursor::SetScanSwitch(1, 0);
-    StepCursor::SetPartedScan(1, 3, [&] {
+    dao::ReadSettings settings = Scanning(1, 0, 1, 3);
+    settings.beforeParts = [&] {
         if (committing.joinable()) return;
         other.exec("BEGIN IMMEDIATE");
         other.exec("UPDATE BLOOD SET Bsugar = '9' WHERE Bcomm = 'r7'");
@@ -579,9 +584,9 @@ TEST(StepCursor, AScanInPartsNeverWaitsForAProgramThatWaitsForTheCursor)
             if (rc == SQLITE_BUSY) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-    });
+    };
     const auto started = std::chrono::steady_clock::now();
-    dao::StepCursor c(*db, "BLOOD", "Readings");
+    dao::StepCursor c(*db, "BLOOD", "Readings", settings);
     c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
     c.MoveFirst();
     const std::string seen = Where(c);
@@ -589,8 +594,6 @@ TEST(StepCursor, AScanInPartsNeverWaitsForAProgramThatWaitsForTheCursor)
     const bool committedInside = committed;
     c.MoveLast();
     const std::string next = Where(c);
-    StepCursor::SetPartedScan(0, 0);
-    StepCursor::SetScanSwitch(0, 0);
     const auto waited = std::chrono::steady_clock::now() - started;
     committing.join();
     EXPECT_EQ(seen, "EOF") << "no reading held a sugar when the move began";
@@ -616,12 +619,7 @@ TEST(StepCursor, AScanInPartsTakesRowidsAtBothEndsOfTheRange)
     }
     auto db = dao::DefaultWorkspace().OpenDatabase(File);
     const auto listed = [&](int ways, int& parted) {
-        StepCursor::SetScanSwitch(ways ? 1 : 0, 0);
-        StepCursor::SetPartedScan(ways ? 1 : 0, ways);
-        const std::string seen = SugarsBothWays(*db, parted);
-        StepCursor::SetScanSwitch(0, 0);
-        StepCursor::SetPartedScan(0, 0);
-        return seen;
+        return SugarsBothWays(*db, parted, Scanning(ways ? 1 : 0, 0, ways ? 1 : 0, ways));
     };
     int parted = 0;
     const std::string walked = listed(0, parted);
@@ -748,7 +746,7 @@ void PrepareEditedCopy()
 // over; a change to the file's name (`act`) needs no lock and happens there.
 struct Interference {
     const char* what;
-    long long steps; // the walk's switch, as SetScanSwitch takes it
+    long long steps; // the walk's switch, as ReadSettings take it
     int batch;
     bool scans; // whether the walk turns into a scan in parts (else it starts again on the index)
     bool beforeParts;
@@ -785,7 +783,7 @@ const Interference interferences[] = {
 // Whatever another program does while a walk runs, the walk lists the rows
 // of the committed state it began on: a commit waits until the walk is over,
 // and a file put in place of the walked one or its removal changes nothing
-// the walk reads.
+// the walk reads; the move after it stops the walk with the engine's error.
 TEST(StepCursor, AWalkListsOneCommittedStateWhateverAnotherProgramDoesMeanwhile)
 {
     testsupport::ProgramFolder folder;
@@ -800,7 +798,7 @@ TEST(StepCursor, AWalkListsOneCommittedStateWhateverAnotherProgramDoesMeanwhile)
         const std::vector<std::string> before = SerialSugars();
         std::vector<std::string> walked;
         int done = 0, scans = 0;
-        bool keptOut = false;
+        bool keptOut = false, replaced = false;
         {
             auto db = dao::DefaultWorkspace().OpenDatabase(File);
             int seen[2] = { 0, 0 };
@@ -812,20 +810,24 @@ TEST(StepCursor, AWalkListsOneCommittedStateWhateverAnotherProgramDoesMeanwhile)
                 else
                     keptOut = !OtherTries(i.sql);
             };
-            StepCursor::SetScanSwitch(i.steps, i.batch, [&] { moment(false); });
-            if (i.scans) StepCursor::SetPartedScan(1, 3, [&] { moment(true); });
+            dao::ReadSettings settings = Scanning(i.steps, i.batch, i.scans ? 1 : 0, i.scans ? 3 : 0);
+            settings.onTurn = [&] { moment(false); };
+            if (i.scans) settings.beforeParts = [&] { moment(true); };
             try {
-                dao::StepCursor c(*db, "BLOOD", "Readings");
+                dao::StepCursor c(*db, "BLOOD", "Readings", settings);
                 c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
                 c.Seek(WalkStart);
-                for (c.MoveNext(); !c.EOF_(); c.MoveNext())
-                    walked.push_back(*c.GetValue("Bcomm"));
+                try {
+                    for (c.MoveNext(); !c.EOF_(); c.MoveNext())
+                        walked.push_back(*c.GetValue("Bcomm"));
+                } catch (const dao::Error& e) {
+                    if (e.Number() != dao::errFileReplaced) throw;
+                    replaced = true;
+                }
                 scans = c.Scans();
             } catch (const dao::Error& e) {
                 ADD_FAILURE() << e.what();
             }
-            StepCursor::SetScanSwitch(0, 0);
-            StepCursor::SetPartedScan(0, 0);
         }
         ASSERT_EQ(done, 1) << "the moment never came";
         ASSERT_EQ(scans > 0, i.scans);
@@ -836,8 +838,12 @@ TEST(StepCursor, AWalkListsOneCommittedStateWhateverAnotherProgramDoesMeanwhile)
         }
         const std::vector<std::string> after = SerialSugars();
         ASSERT_NE(before, after) << "nothing changed";
-        EXPECT_EQ(walked, before) << walked.size() << " rows walked, " << before.size() << " before, " << after.size()
-                                  << " after";
+        EXPECT_EQ(replaced, bool(i.act)) << "the move after the file left its name";
+        // A walk the error stopped has listed the first of those rows.
+        std::vector<std::string> expected = before;
+        if (replaced && walked.size() < before.size()) expected.resize(walked.size());
+        EXPECT_EQ(walked, expected) << walked.size() << " rows walked, " << before.size() << " before, " << after.size()
+                                    << " after";
     }
 }
 
@@ -850,15 +856,13 @@ TEST(StepCursor, AFailedPickLetsGoOfTheReadLock)
     auto db = dao::DefaultWorkspace().OpenDatabase(File);
     sqlite3* handle = db->connection().getHandle();
     const int longest = sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, -1);
-    StepCursor::SetScanSwitch(1, 0);
+    dao::ReadSettings settings = Scanning(1, 0, 1, 3);
     // Too short a statement for the pick, which names the parts' rows.
-    StepCursor::SetPartedScan(1, 3, [&] { sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 200); });
+    settings.beforeParts = [&] { sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 200); };
     {
-        dao::StepCursor c(*db, "BLOOD", "Readings");
+        dao::StepCursor c(*db, "BLOOD", "Readings", settings);
         c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
         EXPECT_THROW(c.MoveFirst(), dao::Error);
-        StepCursor::SetScanSwitch(0, 0);
-        StepCursor::SetPartedScan(0, 0);
         sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, longest);
         SQLite::Database other(File, SQLite::OPEN_READWRITE);
         EXPECT_NO_THROW(other.exec("UPDATE BLOOD SET Bsugar = '7' WHERE Bcomm = 'r1'"));
@@ -959,6 +963,44 @@ TEST(StepCursor, AReadNeverStartsOnAFileRenamedOver)
         SQLite::Statement count(other, "SELECT count(*) FROM BLOOD WHERE Bsugar = '9'");
         ASSERT_TRUE(count.executeStep());
         EXPECT_EQ(count.getColumn(0).getInt(), 100);
+    }
+}
+
+// A read held from one move to the next (a walk that goes on, a page's
+// span) tests the file's name at every move, as a read's start does: the
+// move after another program renamed a file over the open one stops with
+// the engine's error and reads nothing more of the old file.
+TEST(StepCursor, EveryMoveOfAHeldReadFindsAFileRenamedOver)
+{
+    testsupport::ProgramFolder folder;
+    enum class Held { WalkOn, WalkBack, PageSpan };
+    for (Held held : { Held::WalkOn, Held::WalkBack, Held::PageSpan }) {
+        SCOPED_TRACE(int(held));
+        std::filesystem::remove(File);
+        WriteReadings(100);
+        std::filesystem::copy_file(File, EditedCopy);
+        auto db = dao::DefaultWorkspace().OpenDatabase(File);
+        std::optional<dao::ReadSpan> page;
+        if (held == Held::PageSpan) page.emplace(*db);
+        dao::StepCursor c(*db, "BLOOD", "Readings");
+        const auto move = [&] { held == Held::WalkBack ? c.MovePrevious() : c.MoveNext(); };
+        if (held == Held::WalkBack) {
+            c.SetFilter(dao::RowFilter::Holds("Bcomm", "-"));
+            c.MoveLast();
+        } else if (held == Held::PageSpan) {
+            c.Seek({ Day(2), "12:00" });
+        }
+        move();
+        ASSERT_TRUE(ReadLockHeldAgainstOthers(File)) << "the read is held between the moves";
+        const std::string before = Where(c);
+        std::filesystem::rename(EditedCopy, File);
+        try {
+            move();
+            ADD_FAILURE() << "read on from " << before << " to " << Where(c);
+        } catch (const dao::Error& e) {
+            EXPECT_EQ(e.Number(), dao::errFileReplaced) << e.what();
+        }
+        EXPECT_THROW(move(), dao::Error);
     }
 }
 
@@ -1104,11 +1146,10 @@ TEST(StepCursor, ThousandsOfWalksUnderAWriterThatMovesDatesEachListOneCommittedS
     const int walks = 2000;
     for (int n = 0; n < walks && !failed; ++n) {
         const int kind = n % 4;
-        StepCursor::SetScanSwitch(kind == 2 ? 40 : 1, kind == 2 ? 0 : 16);
-        StepCursor::SetPartedScan(kind < 2 ? 1 : 0, kind < 2 ? 3 : 0);
+        const auto settings = Scanning(kind == 2 ? 40 : 1, kind == 2 ? 0 : 16, kind < 2 ? 1 : 0, kind < 2 ? 3 : 0);
         std::vector<std::string> walked;
         try {
-            dao::StepCursor c(*db, "BLOOD", "Readings");
+            dao::StepCursor c(*db, "BLOOD", "Readings", settings);
             c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
             if (kind == 1) {
                 for (c.MoveLast(); !c.BOF(); c.MovePrevious())
@@ -1129,8 +1170,6 @@ TEST(StepCursor, ThousandsOfWalksUnderAWriterThatMovesDatesEachListOneCommittedS
         const auto state = walked.empty() ? states.end() : states.find(walked.front());
         if (state == states.end() || state->second != walked) ++outside;
     }
-    StepCursor::SetScanSwitch(0, 0);
-    StepCursor::SetPartedScan(0, 0);
     stop = true;
     writer.join();
     EXPECT_EQ(outside, 0) << "of " << walks << " walks, under " << commits << " commits";
@@ -1185,10 +1224,9 @@ TEST(StepCursor, AScanThatWillRunWholeIsWeighedWhole)
             other->exec("PRAGMA journal_mode=WAL");
         }
         if (k == Case::Transaction) pending.emplace(dao::DefaultWorkspace());
-        StepCursor::SetPartedScan(1, 8);
         int scans = 0;
         {
-            dao::StepCursor c(*db, "BLOOD", "Readings");
+            dao::StepCursor c(*db, "BLOOD", "Readings", Scanning(0, 0, 1, 8));
             c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
             c.ExpectRows(64);
             c.MoveFirst();
@@ -1196,10 +1234,66 @@ TEST(StepCursor, AScanThatWillRunWholeIsWeighedWhole)
                 c.MoveNext();
             scans = c.Scans();
         }
-        StepCursor::SetPartedScan(0, 0);
         EXPECT_EQ(scans > 0, k == Case::Rollback);
         pending.reset();
         db->Close();
         if (other) other->exec("PRAGMA journal_mode=DELETE");
+    }
+}
+
+// The weighing of a walk and the scan it turns into agree on whether parts
+// can run: a walk weighed against a scan in parts goes over to one only to
+// run it in parts. So, one reading in 160 holding a sugar, where only parts
+// make the scan worth it, a walk scans exactly when the scan runs in parts,
+// whatever the table's rowids or what the file says of its journal mode.
+TEST(StepCursor, AWalkWeighedAgainstPartsScansOnlyInParts)
+{
+    testsupport::ProgramFolder folder;
+    struct Case {
+        const char* what;
+        int rows, deleted; // the first `deleted` rowids are gone
+        long long partsFrom;
+        bool modeUnsaid; // the journal-mode pragma returns no row
+        bool parts; // whether parts can run
+    };
+    const Case cases[] = {
+        { "a table as large as parts need", 12000, 0, 12000, false, true },
+        { "the first rowids deleted, the largest as large as parts need", 14000, 2000, 13000, false, false },
+        { "the journal mode unsaid", 12000, 0, 12000, true, false },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteSparse(k.rows, 160);
+        if (k.deleted) {
+            SQLite::Database raw(File, SQLite::OPEN_READWRITE);
+            raw.exec("DELETE FROM BLOOD WHERE rowid <= " + std::to_string(k.deleted));
+        }
+        auto db = dao::DefaultWorkspace().OpenDatabase(File);
+        sqlite3* handle = db->connection().getHandle();
+        if (k.modeUnsaid) {
+            // What an authorizer that passes over the pragma makes of it.
+            sqlite3_set_authorizer(
+                handle,
+                [](void*, int action, const char* name, const char*, const char*, const char*) {
+                    return action == SQLITE_PRAGMA && name && sqlite3_stricmp(name, "journal_mode") == 0 ? SQLITE_IGNORE
+                                                                                                         : SQLITE_OK;
+                },
+                nullptr);
+        }
+        int scans = 0, parted = 0;
+        {
+            dao::StepCursor c(*db, "BLOOD", "Readings", Scanning(0, 0, k.partsFrom, 8));
+            c.SetFilter(dao::RowFilter::Holds("Bsugar", "-"));
+            c.ExpectRows(64);
+            c.MoveFirst();
+            for (int n = 1; n < 64 && !c.EOF_(); ++n)
+                c.MoveNext();
+            scans = c.Scans();
+            parted = c.PartedScans();
+        }
+        sqlite3_set_authorizer(handle, nullptr, nullptr);
+        EXPECT_EQ(scans > 0, parted > 0) << scans << " scans, " << parted << " in parts";
+        EXPECT_EQ(parted > 0, k.parts);
+        db->Close();
     }
 }

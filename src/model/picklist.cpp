@@ -1,6 +1,6 @@
 #include "picklist.h"
 
-#include "shell/creation.h"
+#include "model/creation.h"
 
 #include "platform/dao/dao.h"
 

@@ -1,9 +1,14 @@
 // Creating a readings database or a pick-list store leaves, whenever it
 // stops, either no file or a complete one under the name, and never writes
 // through a link under the name to a place outside the program folder.
-#include "entry_fixture.h"
+#include "model/creation.h"
+#include "model/picklist.h"
 
-#include "entry/picklist.h"
+#include "platform/dao/dao.h"
+
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace entrytest;
 using namespace tellora;
 
 namespace {
@@ -50,7 +54,10 @@ bool Complete(const Creator& c)
     }
 }
 
-class Creation : public EntryTest, public ::testing::WithParamInterface<Creator> { };
+class Creation : public ::testing::TestWithParam<Creator> {
+protected:
+    testsupport::ProgramFolder folder;
+};
 
 TEST_P(Creation, AStopAtAnyStepLeavesNoFileOrAWholeOneAndAnotherTryWorks)
 {
