@@ -3,8 +3,8 @@
 // chooses an entry as a click does, and each stored change is spoken.
 #include "entry_fixture.h"
 
-#include "entry/picklist.h"
 #include "entry/picklisteditor.h"
+#include "model/picklist.h"
 
 #include "support/heard.h"
 
