@@ -4,6 +4,7 @@
 #include "../shell/shell_fixture.h"
 
 #include "maintenance/backupconfig.h"
+#include "maintenance/backupset.h"
 #include "maintenance/files.h"
 #include "maintenance/register.h"
 #include "model/picklist.h"
@@ -49,6 +50,18 @@ protected:
             CreateStore(InjectionSites, base + ".qst");
             AddEntry(InjectionSites, base + ".qst", "Left arm");
         }
+    }
+
+    // A set backed up, then moved on: a reading and an entry in each store
+    // that its backup lacks, so a step between the two folders changes both.
+    void makeSetMovedOnSinceItsBackup()
+    {
+        configure();
+        makeSet("JANE_DOE");
+        ASSERT_EQ(BackupSet("JANE_DOE.mdb", "JANE_DOE").outcome, SetCopy::Outcome::Done);
+        addReadings("JANE_DOE.mdb", { { "2024-03-01", "10:00" } });
+        AddEntry(InsulinNames, "JANE_DOE.qnm", "Lantus");
+        AddEntry(InjectionSites, "JANE_DOE.qst", "Right leg");
     }
 
     QString backupFile(const QString& name) const { return QDir(backup.path()).filePath(name); }

@@ -149,12 +149,7 @@ protected:
             for (const QString& name : allFiles(path))
                 QFile::remove(QDir(path).filePath(name));
         QDir::setCurrent(folder.path());
-        configure();
-        makeSet("JANE_DOE");
-        ASSERT_EQ(BackupSet("JANE_DOE.mdb", "JANE_DOE").outcome, SetCopy::Outcome::Done);
-        addReadings("JANE_DOE.mdb", { { "2024-03-01", "10:00" } });
-        AddEntry(InsulinNames, "JANE_DOE.qnm", "Lantus");
-        AddEntry(InjectionSites, "JANE_DOE.qst", "Right leg");
+        makeSetMovedOnSinceItsBackup();
         if (fewer)
             for (const char* store : { "JANE_DOE.qnm", "JANE_DOE.qst" })
                 QFile::remove(step == Step::Backup ? backupFile(store) : folder.file(store));

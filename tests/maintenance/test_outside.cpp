@@ -821,15 +821,7 @@ namespace {
 class SetPosition : public Outside, public ::testing::WithParamInterface<std::tuple<int, bool>> {
 protected:
     // The program folder and the backup folder each hold a set the other lacks.
-    void arrange()
-    {
-        configure();
-        makeSet("JANE_DOE");
-        ASSERT_EQ(BackupSet("JANE_DOE.mdb", "JANE_DOE").outcome, SetCopy::Outcome::Done);
-        addReadings("JANE_DOE.mdb", { { "2024-03-01", "10:00" } });
-        AddEntry(InsulinNames, "JANE_DOE.qnm", "Lantus");
-        AddEntry(InjectionSites, "JANE_DOE.qst", "Right leg");
-    }
+    void arrange() { makeSetMovedOnSinceItsBackup(); }
     const char* file() const { return setFiles[std::get<0>(GetParam())]; }
     SetCopy run() const
     {
