@@ -16,6 +16,7 @@
 namespace forms {
 
 int activationSettleMs = -1;
+int activationHandOverMs = -1;
 
 namespace {
 
@@ -53,6 +54,9 @@ struct Owner {
     Windows waitingForMain;
     // Shown again while another window went away: the person stays where they were.
     Windows shownBehind;
+    // Unloaded while active: on screen, disabled, until the window they
+    // handed the activation to holds it.
+    Windows handingOver;
     // The main window once it has been shown.
     QPointer<Form> shownMain;
     // Set when a window of the program came or went (or a message box closed)
@@ -91,6 +95,15 @@ int settleMs()
 {
     if (activationSettleMs >= 0) return activationSettleMs;
     return windowManaged() ? 800 : 0;
+}
+
+// How long after the activation arrives the window handing it over stays.
+constexpr int handOverNoteMs = 100;
+
+int handOverMs()
+{
+    if (activationHandOverMs >= 0) return activationHandOverMs;
+    return windowManaged() ? 400 : 0;
 }
 
 void settled()
@@ -170,13 +183,31 @@ Form* holderFor(const Form* shown, Form* main)
     return main;
 }
 
-bool anotherGoesAway(const Form* form)
+// Asks the desktop, as the window maps, not to activate it (the window
+// shows with a user time of 0), or lifts that again.
+void showWithoutActivating(Form& form, bool without)
+{
+    static const char* const property = "_q_showWithoutActivating";
+    QWindow* w = form.windowHandle();
+    if (!w) {
+        if (!without) return;
+        form.winId();
+        w = form.windowHandle();
+    }
+    if (without)
+        w->setProperty(property, true);
+    else if (w->property(property).isValid())
+        w->setProperty(property, QVariant());
+}
+
+// The window going away (unloading) while `form` is shown, if any.
+Form* goingAway(const Form* form)
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* other = qobject_cast<Form*>(top);
-        if (other && other != form && other->state() == Form::State::Unloading) return true;
+        if (other && other != form && other->state() == Form::State::Unloading) return other;
     }
-    return false;
+    return nullptr;
 }
 
 // The window the desktop activated on its own passes the activation to the
@@ -195,6 +226,30 @@ void passOn(const QPointer<Form>& chosen)
     if (next == chosen || next == Forms::MainForm() || !canTakeActivation(next) || contains(o.shownBehind, next))
         next = windowToWorkIn(chosen);
     if (next && next != chosen) handTo(next);
+}
+
+// The window that takes the activation when `form`, which holds it, goes:
+// the window just shown, else the window the user came from.
+Form* nextAfter(const Form& form)
+{
+    Owner& o = owner();
+    Form* main = Forms::MainForm();
+    if (&form == main) return nullptr;
+    Form* next = o.handedTo;
+    if (next == &form || next == main || !canTakeActivation(next) || contains(o.shownBehind, next))
+        next = windowToWorkIn(&form);
+    return next;
+}
+
+// A window that went away while handing the activation on leaves the screen.
+void handedOver(Form& form)
+{
+    Windows& list = owner().handingOver;
+    if (!contains(list, &form)) return;
+    forget(list, &form);
+    qCDebug(trace) << "handed over" << form.objectName();
+    form.hide();
+    form.deleteLater();
 }
 
 class InputWatch : public QObject {
@@ -237,6 +292,9 @@ QWidget* workingWindow()
 {
     Form* main = Forms::MainForm();
     QWidget* active = QApplication::activeWindow();
+    // A window going away may hold the activation until the next takes it.
+    const bool leaving = contains(owner().handingOver, qobject_cast<Form*>(active));
+    if (leaving) active = main;
     if (active && active != main) return active;
     // The main window holds nothing to work in but its menus: the user works
     // in the window last active before it.
@@ -308,12 +366,16 @@ void Shown(Form& form, bool spontaneous)
     if (&form == main) return;
     // Shown again while another window goes away (the start panel after a
     // maintenance window): the window the person came from keeps the keys.
-    if (anotherGoesAway(&form)) {
-        forget(o.shownBehind, &form);
+    forget(o.shownBehind, &form);
+    if (Form* leaving = goingAway(&form)) {
         o.shownBehind.emplace_back(&form);
+        // Mapped, it would take the activation from the window the person
+        // goes back to for a moment, and a screen reader would name that
+        // window again; it takes it only when no other window is there.
+        showWithoutActivating(form, windowToWorkIn(leaving) != &form);
         return;
     }
-    forget(o.shownBehind, &form);
+    showWithoutActivating(form, false);
     // A window the program shows is the one the user works in next: on top
     // and active, even when the desktop would leave it under the window
     // that took the last keystrokes.
@@ -335,6 +397,36 @@ void AfterShown(Form& form)
     o.desktopChooses = !waiting.empty();
     for (const QPointer<Form>& f : waiting)
         if (f && f->IsLoaded()) f->setVisible(true);
+}
+
+void Leaving(Form& form)
+{
+    if (!form.isWindow() || !form.isVisible() || !form.isActiveWindow()) return;
+    // Handed on before the window unmaps: the desktop, which would choose a
+    // window of its own for the activation of a window that goes, finds it
+    // already gone to the window the person came from.
+    if (Form* next = nextAfter(form)) handTo(next);
+}
+
+bool GoesAway(Form& form)
+{
+    Owner& o = owner();
+    const int ms = handOverMs();
+    if (ms <= 0 || !form.isWindow() || !form.isVisible() || !form.isActiveWindow()) return false;
+    Form* next = nextAfter(form);
+    if (!next) return false;
+    // Unmapped while it holds the activation, a window leaves the choice of
+    // the next to the desktop (kwin takes the main window or the window
+    // mapped last, for a moment): it stays, disabled, until the window it
+    // hands the activation to holds it.
+    qCDebug(trace) << "goes away" << form.objectName() << "to" << next->objectName();
+    o.desktopChooses = true;
+    moved();
+    forget(o.handingOver, &form);
+    o.handingOver.emplace_back(&form);
+    handTo(next);
+    QTimer::singleShot(ms, &form, [&form] { handedOver(form); });
+    return true;
 }
 
 void Hidden(Form& form, bool spontaneous)
@@ -363,6 +455,15 @@ void Activated(Form& form)
     qCDebug(trace) << "activated" << form.objectName() << "desktop chooses" << o.desktopChooses;
     forget(o.activated, &form);
     o.activated.emplace_back(&form);
+    // The program learns of the activation as soon as the desktop does, but
+    // the desktop takes note a moment later: the window that went leaves
+    // the screen then.
+    if (!contains(o.handingOver, &form))
+        for (const QPointer<Form>& f : Windows(o.handingOver))
+            if (f)
+                QTimer::singleShot(handOverNoteMs, f, [f] {
+                    if (f) handedOver(*f);
+                });
     if (!o.desktopChooses) return;
     moved();
     // The main window holds nothing to work in, and a window shown behind

@@ -7,8 +7,10 @@
 //   so the desktop stacks it above. Nothing is restacked by hiding a window
 //   and showing it again: raise() and activateWindow() do it.
 // - A window that goes away hands the activation to the window the person
-//   came from; a window shown again while another goes away stays behind it.
-//   A message box hands it back to the window it stood over.
+//   came from, and leaves the screen once that window holds it; a window
+//   shown again while another goes away stays behind it and asks the desktop
+//   not to activate it as it maps. A message box hands it back to the window
+//   it stood over.
 // - Until the person presses a key or a mouse button, an activation of the
 //   main window (which holds only the menus), or of a window shown behind,
 //   is the desktop's own choice, and goes on to the window the person works in.
@@ -16,7 +18,9 @@
 //   the desktop's moves have been still for a moment.
 // Seen under openbox 3.6, GNOME's mutter 43 and KDE's kwin_x11 5.27 on X:
 // kwin activates the main window between two of the program's windows, and
-// a window hidden and shown again at once may stay withdrawn.
+// a window hidden and shown again at once may stay withdrawn; openbox and kwin
+// activate a window they map, and kwin, when the active window unmaps, the
+// window it is transient for.
 #include <QPointer>
 
 #include <functional>
@@ -55,6 +59,12 @@ unsigned long long InputCount();
 // Tests set it.
 extern int activationSettleMs;
 
+// How long, in milliseconds, a window unloaded while active stays on screen
+// at most, disabled, until the window it hands the activation to holds it; a
+// negative value: 400 on a desktop, 0 (hidden at once) where no window
+// manager moves windows. Tests set it.
+extern int activationHandOverMs;
+
 namespace activation {
 // What the window runtime tells the owner (form.cpp, desktop.cpp).
 void Install();
@@ -63,6 +73,11 @@ bool MayShowNow(Form& form);
 void Shown(Form& form, bool spontaneous);
 void AfterShown(Form& form);
 void NotShown(Form& form);
+// The window is about to be hidden.
+void Leaving(Form& form);
+// The window, unloaded and disabled, goes away: true when it hands the
+// activation on first and hides and deletes itself once handed.
+bool GoesAway(Form& form);
 void Hidden(Form& form, bool spontaneous);
 void Activated(Form& form);
 void EnabledChanged(Form& form);

@@ -225,7 +225,10 @@ void Form::LabelBox(QWidget& box, std::initializer_list<QLabel*> labels)
 
 void Form::setVisible(bool visible)
 {
-    if (!visible) activation::NotShown(*this);
+    if (!visible) {
+        activation::NotShown(*this);
+        if (isVisible()) activation::Leaving(*this);
+    }
     if (visible && !isVisible() && !activation::MayShowNow(*this)) return;
     QWidget::setVisible(visible);
     if (visible) activation::AfterShown(*this);

@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include "activation.h"
 #include "desktop.h"
 #include "events.h"
 
@@ -150,14 +151,16 @@ void Forms::Unload(Form* form)
     form->state_ = Form::State::Unloading;
     form->Form_Unload();
     form->state_ = Form::State::Unloaded;
-    // Hidden and disabled at once, so that a click already on its way to one
-    // of its controls does not run.
+    // Disabled at once, so that a click already on its way to one of its
+    // controls does not run; hidden at once, or, when it holds the
+    // activation on a desktop, once the window it hands it to holds it.
     form->setEnabled(false);
-    form->hide();
+    const bool handingOver = activation::GoesAway(*form);
+    if (!handingOver) form->hide();
     Registry& r = registry();
     if (r.loaded.value(form->Name()) == form) r.loaded.remove(form->Name());
     if (r.main == form) r.main = nullptr;
-    form->deleteLater();
+    if (!handingOver) form->deleteLater();
 }
 
 void Forms::Reset()
