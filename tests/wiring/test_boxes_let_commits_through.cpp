@@ -12,6 +12,7 @@
 #include "reports/current/printreports.h"
 #include "reports/range/date_range.h"
 #include "reports/range/prtinslogbydate.h"
+#include "reports/range/range_fixture.h"
 #include "reports/range/stdrptbydate.h"
 #include "support/held_file.h"
 #include "wiring.h"
@@ -137,13 +138,7 @@ public:
     // Picks the range as the person does and prints it.
     void PrintRange(DateRangeWindow* w, forms::CommandButton& print, const QDate& first, const QDate& last)
     {
-        activate(w);
-        w->StartDate.setFocus();
-        w->StartDate.SetValue(first);
-        w->EndDate.setFocus();
-        w->EndDate.SetValue(last);
-        w->StartDate.setFocus();
-        QCoreApplication::processEvents();
+        rangetest::Pick(w, first, last);
         choices.ConfirmPreset();
         click(&print);
     }
