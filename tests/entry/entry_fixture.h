@@ -15,6 +15,7 @@
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
 
+#include "support/boxes_over_held_files.h"
 #include "support/tempdir.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -51,6 +52,7 @@ protected:
 
     void TearDown() override
     {
+        testsupport::ExpectNoBoxOverAHeldFile(desk);
         forms::Forms::Reset();
         tellora::resetTimeLocale();
     }

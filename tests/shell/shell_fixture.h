@@ -13,6 +13,7 @@
 #include "platform/dao/dao.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
+#include "support/boxes_over_held_files.h"
 #include "support/tempdir.h"
 
 #include <QApplication>
@@ -107,6 +108,7 @@ protected:
     }
     void TearDown() override
     {
+        testsupport::ExpectNoBoxOverAHeldFile(desk);
         Forms::Reset();
         flushDeletes();
         resetTimeLocale();

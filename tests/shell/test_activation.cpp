@@ -7,6 +7,7 @@
 #include "platform/forms/activation.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QMenuBar>
 
 #include <string>
@@ -104,10 +105,19 @@ void settle(int ms = 50)
     QTest::qWait(ms);
 }
 
-// A desktop whose moves go on for a moment: a spoken result waits for them.
+// A desktop whose moves go on for a moment: a spoken result waits for them,
+// up to the cap.
 struct MovingDesktop {
-    explicit MovingDesktop(int ms) { forms::activationSettleMs = ms; }
-    ~MovingDesktop() { forms::activationSettleMs = -1; }
+    explicit MovingDesktop(int ms, int capMs = -1)
+    {
+        forms::activationSettleMs = ms;
+        forms::activationSettleCapMs = capMs;
+    }
+    ~MovingDesktop()
+    {
+        forms::activationSettleMs = -1;
+        forms::activationSettleCapMs = -1;
+    }
 };
 
 class Activation : public ShellTest {
@@ -215,6 +225,35 @@ TEST_F(Activation, TheReadingIsSaidOnceItsWindowHoldsTheActivationForGood)
     ASSERT_TRUE(QTest::qWaitFor([&] { return journal.said().size() == 1; }, 2000));
     EXPECT_EQ(journal.said()[0].rfind(afterDelete, 0), 0u) << journal.said()[0];
     EXPECT_GT(journal.last(journal.said()[0]), journal.last("active DisplayRecord"));
+}
+
+// A desktop that never stops moving the activation after the delete
+// confirmation closes (the main window, then "Current Reading" again, every
+// 100 ms): the reading is said by the cap, not when a key is pressed.
+TEST_F(Activation, OnADesktopThatKeepsMovingTheResultIsSaidByTheCap)
+{
+    makeDatabase("JANE_DOE.mdb", { { "2024-03-05", "08:30", "120" }, { "2024-03-06", "07:00", "110" } });
+    open("JANE_DOE.mdb");
+    ASSERT_NE(record(), nullptr);
+    activate(record());
+    const int stillMs = 300, capMs = 1000;
+    MovingDesktop desktop(stillMs, capMs);
+    settle(2 * stillMs);
+    Journal journal;
+    record()->Delete.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&record()->Delete, Qt::Key_Space);
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
+    while (journal.said().empty() && sinceClosed.elapsed() < 3 * capMs) {
+        desktopActivates(main());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return record()->isActiveWindow(); }, 1000));
+        QTest::qWait(100);
+    }
+    ASSERT_EQ(journal.said().size(), 1u);
+    EXPECT_EQ(journal.said()[0].rfind("said Date: " + FormatShortDate("2024-03-05").toStdString(), 0), 0u);
+    // Not at a still moment, which never came, but at the cap.
+    EXPECT_GE(sinceClosed.elapsed(), capMs - 100);
+    EXPECT_LT(sinceClosed.elapsed(), 2 * capMs);
 }
 
 TEST_F(Activation, ResultsOnAStillDesktopAreSaidAtOnce)

@@ -105,6 +105,7 @@ public:
 };
 
 class Database;
+class StepCursor;
 
 // A table recordset: a cursor that walks a table in the order of its current
 // index (rows with equal keys in the order they were added), or in insertion
@@ -305,6 +306,8 @@ private:
     std::string name_;
     std::unique_ptr<SQLite::Database> conn_;
     std::vector<Recordset*> recordsets_;
+    // The stepping cursors over it, each while it lives.
+    std::vector<StepCursor*> cursors_;
     int txDepth_ = 0;
     // What the name named once the connection had opened it.
     unsigned long long device_ = 0, inode_ = 0;
@@ -356,6 +359,17 @@ public:
     // For tests: the read settings of every database open on the workspace, now and later.
     void SetReadSettings(ReadSettings settings) { readSettings_ = std::move(settings); }
     const ReadSettings& Settings() const { return readSettings_; }
+
+    // Before the program waits on the person (a message box): every walk
+    // of a cursor on the workspace's databases that stands between two
+    // moves ends, and lets go of the read it kept for the next move, so
+    // that another program can commit meanwhile; that next move starts again
+    // from the row the cursor stands on. A read span or a transaction is
+    // its caller's, and stays.
+    void LetGoOfWalks();
+    // The files on which a database of the workspace holds a read or a
+    // transaction now, each of which another program's commit waits for.
+    std::vector<std::string> FilesHeld() const;
 
 private:
     friend class Database;

@@ -56,6 +56,8 @@ public:
     void EndMove(bool walkGoesOn);
     // Outside a move: no walk goes on, the read is let go.
     void Release();
+    // A move is under way: its read stays whatever else happens.
+    bool Moving() const { return moves_ > 0; }
 
 private:
     Database& db_;

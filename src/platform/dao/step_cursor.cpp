@@ -143,6 +143,8 @@ StepCursor::StepCursor(dao::Database& db, const std::string& table, const std::s
         empty_ = true;
         state_ = State::Eof;
     }
+    // Known to its database once whole: a cursor that failed to open holds nothing.
+    db.cursors_.push_back(this);
 }
 
 void StepCursor::Lazy::set(std::string text)
@@ -229,6 +231,14 @@ void StepCursor::noRowAtEnd(State end)
 
 StepCursor::~StepCursor()
 {
+    std::erase(db_->cursors_, this);
+    stop();
+    hold_.Release();
+}
+
+void StepCursor::LetGoOfRead()
+{
+    if (hold_.Moving()) return;
     stop();
     hold_.Release();
 }

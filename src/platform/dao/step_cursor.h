@@ -13,10 +13,11 @@
 // parts and every turn. A walk that goes on keeps the hold, and with it the
 // file's read lock, from one move to the next until it reaches an end of
 // the table, turns away from it in another move, Seek or SetBookmark stop
-// it, or the cursor ends. Another program may commit only where the cursor
-// holds no read and no span is under way: so a commit lands between two
-// moves, never inside one; a page read in many moves takes a ReadSpan of
-// its own around them all.
+// it, LetGoOfRead ends it (as the program does before it waits on the
+// person: Workspace::LetGoOfWalks), or the cursor ends. Another program may
+// commit only where the cursor holds no read and no span is under way: so a
+// commit lands between two moves, never inside one; a page read in many
+// moves takes a ReadSpan of its own around them all.
 #include "platform/dao/dao.h"
 #include "platform/dao/read_span.h"
 
@@ -104,6 +105,11 @@ public:
     // passes it over: Null in the first field, or in the field after the
     // leading fields equal to `keys`. One indexed lookup for each field.
     bool NullKeyed(const std::vector<std::string>& keys);
+
+    // Ends the walk under way between two moves and lets go of the read it
+    // kept for the next; that move starts again from the row the cursor
+    // stands on, which stays. Nothing while a move is under way.
+    void LetGoOfRead();
 
     // How many scans this cursor's walks went over to.
     int Scans() const { return scans_; }

@@ -2,6 +2,7 @@
 
 #include "engine_detail.h"
 #include "sqlite_support.h"
+#include "step_cursor.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -354,6 +355,22 @@ void Workspace::attach(Database* db)
 void Workspace::detach(Database* db)
 {
     open_.erase(std::remove(open_.begin(), open_.end(), db), open_.end());
+}
+
+void Workspace::LetGoOfWalks()
+{
+    for (auto* db : open_)
+        for (auto* cursor : db->cursors_)
+            cursor->LetGoOfRead();
+}
+
+std::vector<std::string> Workspace::FilesHeld() const
+{
+    std::vector<std::string> held;
+    for (auto* db : open_)
+        if (db->conn_ && sqlite3_txn_state(db->conn_->getHandle(), nullptr) != SQLITE_TXN_NONE)
+            held.push_back(db->Name());
+    return held;
 }
 
 void Workspace::BeginTrans()

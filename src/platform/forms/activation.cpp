@@ -4,6 +4,7 @@
 #include "registry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -16,6 +17,7 @@
 namespace forms {
 
 int activationSettleMs = -1;
+int activationSettleCapMs = -1;
 int activationHandOverMs = -1;
 
 namespace {
@@ -72,6 +74,11 @@ struct Owner {
     QPointer<Form> lastShown;
     // The desktop's moves have not been still for long enough yet.
     bool moving = false;
+    // They went on up to the cap: results go out while they go on.
+    bool capped = false;
+    // The timer runs to the cap, not to a still moment.
+    bool timingCap = false;
+    QElapsedTimer firstMove, lastMove;
     QTimer* still = nullptr;
     unsigned long long inputs = 0;
     std::vector<Listener> listeners;
@@ -97,6 +104,11 @@ int settleMs()
     return windowManaged() ? 800 : 0;
 }
 
+int settleCapMs()
+{
+    return activationSettleCapMs >= 0 ? activationSettleCapMs : 3000;
+}
+
 // How long after the activation arrives the window handing it over stays.
 constexpr int handOverNoteMs = 100;
 
@@ -106,19 +118,43 @@ int handOverMs()
     return windowManaged() ? 400 : 0;
 }
 
-void settled()
+// The listeners hear that a result may be said now.
+void tellListeners()
 {
     Owner& o = owner();
-    qCDebug(trace) << "settled";
-    o.moving = false;
     std::erase_if(o.listeners, [](const Listener& l) { return !l.context; });
     const auto listeners = o.listeners; // a listener may add another
     for (const Listener& l : listeners)
         if (l.context) l.then();
 }
 
+void settled()
+{
+    qCDebug(trace) << "settled";
+    owner().moving = false;
+    owner().capped = false;
+    tellListeners();
+}
+
+// The timer ran out: the moves have been still for long enough, or they
+// have gone on up to the cap, when the results waiting go out and the
+// moves are watched on until they are still.
+void stillOrCapped()
+{
+    Owner& o = owner();
+    if (!o.timingCap) {
+        settled();
+        return;
+    }
+    qCDebug(trace) << "capped";
+    o.timingCap = false;
+    o.capped = true;
+    o.still->start(int(std::max<qint64>(0, settleMs() - o.lastMove.elapsed())));
+    tellListeners();
+}
+
 // The desktop may move the activation now: a spoken result waits until it
-// has been still for a moment.
+// has been still for a moment, or until the cap from its first move.
 void moved()
 {
     Owner& o = owner();
@@ -127,10 +163,14 @@ void moved()
     if (!o.still) {
         o.still = new QTimer(qApp);
         o.still->setSingleShot(true);
-        QObject::connect(o.still, &QTimer::timeout, o.still, [] { settled(); });
+        QObject::connect(o.still, &QTimer::timeout, o.still, [] { stillOrCapped(); });
     }
+    if (!o.moving) o.firstMove.start();
     o.moving = true;
-    o.still->start(ms);
+    o.lastMove.start();
+    const qint64 toCap = o.capped ? ms : settleCapMs() - o.firstMove.elapsed();
+    o.timingCap = toCap < ms;
+    o.still->start(int(std::clamp<qint64>(toCap, 0, ms)));
     qCDebug(trace) << "moving";
 }
 
@@ -307,7 +347,7 @@ QWidget* workingWindow()
 bool HoldsActivationForGood(const QWidget& window)
 {
     const QWindow* shown = window.windowHandle();
-    return !owner().moving && window.isActiveWindow() && shown && shown->isActive();
+    return (!owner().moving || owner().capped) && window.isActiveWindow() && shown && shown->isActive();
 }
 
 void WhenActivationSettles(QObject& context, std::function<void()> then)

@@ -15,7 +15,9 @@
 //   main window (which holds only the menus), or of a window shown behind,
 //   is the desktop's own choice, and goes on to the window the person works in.
 // - A spoken result waits until its window holds the activation for good:
-//   the desktop's moves have been still for a moment.
+//   the desktop's moves have been still for a moment, or have gone on for a
+//   few seconds since the first of them (a desktop that never stops moving
+//   it would otherwise hold every result back until a key is pressed).
 // Seen under openbox 3.6, GNOME's mutter 43 and KDE's kwin_x11 5.27 on X:
 // kwin activates the main window between two of the program's windows, and
 // a window hidden and shown again at once may stay withdrawn; openbox and kwin
@@ -43,7 +45,8 @@ void WindowWentAway();
 QWidget* workingWindow();
 
 // True once `window` is active and the desktop has stopped moving the
-// activation between the program's windows.
+// activation between the program's windows, or has moved it for longer
+// than the cap.
 bool HoldsActivationForGood(const QWidget& window);
 
 // Runs `then` (while `context` lives) each time the activation settles.
@@ -58,6 +61,12 @@ unsigned long long InputCount();
 // no window manager moves windows (the offscreen and minimal platforms).
 // Tests set it.
 extern int activationSettleMs;
+
+// How long, in milliseconds from the first of the desktop's moves, a spoken
+// result waits for them to be still at most; a negative value: 3000. Moves
+// that go on past it hold nothing back until they have been still again.
+// Tests set it.
+extern int activationSettleCapMs;
 
 // How long, in milliseconds, a window unloaded while active stays on screen
 // at most, disabled, until the window it hands the activation to holds it; a

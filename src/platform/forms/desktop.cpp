@@ -4,6 +4,8 @@
 #include "form.h"
 #include "registry.h"
 
+#include "platform/dao/dao.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -150,7 +152,12 @@ Desktop& desktop()
 
 int MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title, int defaultButton)
 {
-    MessageBoxCall call { text, buttons, icon, defaultButton, title.isEmpty() ? QString(ProgramTitle) : title };
+    MessageBoxCall call { text, buttons, icon, defaultButton, title.isEmpty() ? QString(ProgramTitle) : title, {} };
+    // Another program's commit goes through while the person reads the box.
+    dao::Workspace& engine = dao::DefaultWorkspace();
+    engine.LetGoOfWalks();
+    for (const std::string& file : engine.FilesHeld())
+        call.heldFiles << QString::fromStdString(file);
     // The box stands over the window the user works in, and hands the
     // activation back to it.
     const QPointer<QWidget> owner = workingWindow();

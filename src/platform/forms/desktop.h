@@ -36,6 +36,11 @@ struct MessageBoxCall {
     Icon icon = Icon::None;
     int defaultButton = 1; // 1 to 3, from the left
     QString title; // as shown: ProgramTitle unless the caller gave one
+    // The files the program still held a read or a transaction on while the
+    // box was up (the engine's names): another program's commit waited for
+    // each. Walks between two moves were let go of first; what is left is a
+    // read span or a transaction some handler keeps across the box.
+    QStringList heldFiles;
 };
 
 // The answers a button set offers, left to right.
@@ -67,7 +72,9 @@ protected:
 Desktop& desktop();
 
 // Shows a modal message box and returns the answer (vbOK ...). An empty title
-// gives the program's title.
+// gives the program's title. Nothing waits on the person while a file is
+// held: the engine lets go of the reads its cursors keep between two moves
+// first (dao::Workspace::LetGoOfWalks).
 int MsgBox(const QString& text, Buttons buttons = Buttons::OK, Icon icon = Icon::None, const QString& title = {},
     int defaultButton = 1);
 void Beep();

@@ -1025,6 +1025,68 @@ TEST(StepCursor, APageReadInOneSpanIsOneMoment)
     EXPECT_TRUE(OtherTries(edit)) << "once the page is read";
 }
 
+// Before the program waits on the person, every walk standing between two
+// moves lets go of its read: another program commits at once, and the walk
+// goes on from the row it stood on, through what was committed meanwhile,
+// as a walk begun there then would. A page's span is its caller's, and stays.
+TEST(StepCursor, AWalkLetGoOfBetweenTwoMovesLetsAnotherProgramCommitAndGoesOn)
+{
+    testsupport::ProgramFolder folder;
+    WriteReadings(40);
+    auto db = dao::DefaultWorkspace().OpenDatabase(File);
+    dao::Workspace& ws = dao::DefaultWorkspace();
+    const std::string edit = "UPDATE BLOOD SET Bsugar = '7' WHERE Bcomm = 'r1'";
+    int added = 0;
+    for (bool scanning : { false, true }) {
+        SCOPED_TRACE(scanning);
+        // A filtered walk that goes over to a scan in batches of three rows.
+        StepCursor c(*db, "BLOOD", "Readings", scanning ? Scanning(1, 3) : dao::ReadSettings {});
+        if (scanning) {
+            c.SetFilter(dao::RowFilter::Holds("Bcomm", "-"));
+            c.MoveFirst();
+        } else {
+            // As a report over a range begins.
+            c.SeekAtLeast({ Day(2) });
+        }
+        for (int i = 0; i < 4; ++i)
+            c.MoveNext();
+        const long long at = c.Bookmark();
+        EXPECT_EQ(c.Scans() > 0, scanning);
+        EXPECT_FALSE(OtherTries(edit)) << "the walk keeps its read between two moves";
+        EXPECT_EQ(ws.FilesHeld(), std::vector<std::string> { File });
+
+        ws.LetGoOfWalks();
+        EXPECT_TRUE(ws.FilesHeld().empty());
+        EXPECT_EQ(c.Bookmark(), at);
+        EXPECT_TRUE(OtherTries(edit));
+        // A reading just after the one the walk stands on.
+        const std::string key[2] = { *c.GetValue("Bdate"), *c.GetValue("Btime") };
+        OtherCommits("INSERT INTO BLOOD (Bdate, Btime, Bcomm) VALUES ('" + key[0] + "', '" + key[1] + "', 'added"
+            + std::to_string(++added) + "')");
+
+        std::vector<std::string> expected, walked;
+        auto rs = db->OpenRecordset("BLOOD");
+        rs->SetIndex("Readings");
+        rs->SetBookmark(at);
+        for (rs->MoveNext(); !rs->EOF_(); rs->MoveNext())
+            expected.push_back(*rs->GetValue("Bcomm"));
+        rs->Close();
+        for (c.MoveNext(); !c.EOF_(); c.MoveNext())
+            walked.push_back(*c.GetValue("Bcomm"));
+        EXPECT_EQ(walked, expected);
+        EXPECT_NE(std::find(walked.begin(), walked.end(), "added" + std::to_string(added)), walked.end());
+    }
+    {
+        dao::ReadSpan page(*db);
+        StepCursor c(*db, "BLOOD", "Readings");
+        c.MoveNext();
+        ws.LetGoOfWalks();
+        EXPECT_EQ(ws.FilesHeld(), std::vector<std::string> { File });
+        EXPECT_FALSE(OtherTries(edit)) << "a page's span stays held";
+    }
+    EXPECT_TRUE(ws.FilesHeld().empty());
+}
+
 // SQLite's progress report runs no SQL on the connection whose step it
 // reports: the walk's first adaptive decision weighs what was counted
 // before the step.

@@ -99,6 +99,19 @@ inline std::vector<Rd> Injections(int n, int firstDay = 0)
     return rows;
 }
 
+// Picks the days as the user does: each picker set while it has the focus,
+// then left, so that its hidden box follows.
+inline void Pick(DateRangeWindow* w, const QDate& first, const QDate& last)
+{
+    activate(w);
+    w->StartDate.setFocus();
+    w->StartDate.SetValue(first);
+    w->EndDate.setFocus();
+    w->EndDate.SetValue(last);
+    w->StartDate.setFocus();
+    QCoreApplication::processEvents();
+}
+
 class RangeTest : public ShellTest {
 protected:
     void SetUp() override
@@ -132,19 +145,6 @@ protected:
     {
         if (auto* s = dynamic_cast<StdRptByDate*>(w)) return s->PrintRpt;
         return static_cast<PrtInsLogByDate*>(w)->PrtLog;
-    }
-
-    // Picks the days as the user does: each picker set while it has the
-    // focus, then left, so that its hidden box follows.
-    static void Pick(DateRangeWindow* w, const QDate& first, const QDate& last)
-    {
-        activate(w);
-        w->StartDate.setFocus();
-        w->StartDate.SetValue(first);
-        w->EndDate.setFocus();
-        w->EndDate.SetValue(last);
-        w->StartDate.setFocus();
-        QCoreApplication::processEvents();
     }
 
     print::RecordingPrinter& recorder() { return *catalog.recorder(); }
