@@ -71,13 +71,18 @@ void DatePicker::SelectFirstPart()
 
 void DatePicker::focusInEvent(QFocusEvent* event)
 {
-    QDateEdit::focusInEvent(event);
+    // Back from its own calendar the picker stays as the calendar left it.
+    if (event->reason() == Qt::PopupFocusReason) {
+        QDateEdit::focusInEvent(event);
+        return;
+    }
     // The date edit selects the year after a Tab only; after Shift+Tab the
     // day, after a click or a return to the window nothing, and a date typed
-    // whole then lands in the wrong parts. Back from its own calendar the
-    // picker stays as the calendar left it.
-    if (event->reason() == Qt::PopupFocusReason) return;
-    SelectFirstPart();
+    // whole then lands in the wrong parts. Every way in is taken as a Tab:
+    // the year is selected before a screen reader hears of the focus, which
+    // then reads the box as it does after a Tab.
+    QFocusEvent asTab(QEvent::FocusIn, Qt::TabFocusReason);
+    QDateEdit::focusInEvent(&asTab);
     selectAfterClick_ = event->reason() == Qt::MouseFocusReason;
     if (GotFocus) GotFocus();
 }
