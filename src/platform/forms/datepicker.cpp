@@ -64,11 +64,6 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
     QDateEdit::keyPressEvent(event);
 }
 
-void DatePicker::SelectFirstPart()
-{
-    setSelectedSection(sectionAt(0));
-}
-
 void DatePicker::focusInEvent(QFocusEvent* event)
 {
     // Back from its own calendar the picker stays as the calendar left it.
@@ -94,7 +89,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event)
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease
         && std::exchange(selectAfterClick_, false)) {
         lineEdit()->event(event);
-        SelectFirstPart();
+        setSelectedSection(sectionAt(0));
         return true;
     }
     return QDateEdit::eventFilter(watched, event);

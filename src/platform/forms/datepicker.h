@@ -54,7 +54,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void SelectFirstPart();
     // The click that gave the focus has yet to end: its release would leave
     // the caret where it landed.
     bool selectAfterClick_ = false;
