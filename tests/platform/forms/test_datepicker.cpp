@@ -277,7 +277,8 @@ TEST(DatePicker, AClickInsideTheFocusedPickerPlacesTheCaret)
     PickerWindow w;
     ASSERT_TRUE(w.picker->SetValue(QDate(2024, 3, 15)));
     auto* edit = w.picker->findChild<QLineEdit*>();
-    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->fontMetrics().horizontalAdvance("2024-03-1"), 5));
+    QTest::mouseClick(
+        edit, Qt::LeftButton, {}, QPoint(edit->fontMetrics().horizontalAdvance("2024-03-1"), edit->height() / 2));
     QApplication::processEvents();
     EXPECT_EQ(w.picker->currentSection(), QDateTimeEdit::DaySection);
 }
