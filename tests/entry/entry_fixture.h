@@ -166,6 +166,28 @@ protected:
             t.push_back(m.text);
         return t;
     }
+
+    // Tab (or Shift+Tab) until the focus lands on `target`, as a user who
+    // listens to each stop would; false when it never does.
+    static bool TabTo(QWidget& target, bool back = false)
+    {
+        for (int i = 0; i < 20; ++i) {
+            if (QApplication::focusWidget() == &target) return true;
+            QWidget* from = QApplication::focusWidget();
+            if (!from) return false;
+            QTest::keyClick(from, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            QApplication::processEvents();
+        }
+        return QApplication::focusWidget() == &target;
+    }
+
+    // A key pressed where the focus is.
+    static void Key(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
 };
 
 } // namespace entrytest

@@ -33,27 +33,6 @@ protected:
         for (const char* entry : entries)
             AddEntry(list, file, entry);
     }
-
-    // Tab (or Shift+Tab) until the focus lands on `target`, as a user who
-    // listens to each stop would; false when it never does.
-    static bool TabTo(QWidget& target, bool back = false)
-    {
-        for (int i = 0; i < 20; ++i) {
-            if (QApplication::focusWidget() == &target) return true;
-            QWidget* from = QApplication::focusWidget();
-            if (!from) return false;
-            QTest::keyClick(from, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
-            QApplication::processEvents();
-        }
-        return QApplication::focusWidget() == &target;
-    }
-
-    static void Key(Qt::Key key)
-    {
-        QTest::keyClick(QApplication::focusWidget(), key);
-        QApplication::processEvents();
-        QApplication::processEvents();
-    }
 };
 
 TEST_F(PickListKeyboard, AnInsulinNameIsRenamedWithTheKeysAndTheRenameIsSpoken)

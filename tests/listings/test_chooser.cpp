@@ -92,15 +92,19 @@ INSTANTIATE_TEST_SUITE_P(Choices, ChoiceTest,
         Choice { "LogByCloseBox", true, "DisplayLog", "Injection Log Readings", true }),
     [](const ::testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
 
-TEST_F(ChooserTest, EnterAndEscapePressNoButton)
+TEST_F(ChooserTest, ReturnPressesOnlyTheFocusedButtonAndEscapeNone)
 {
     Click(record()->PrintToScreen);
     auto* c = listingChooser();
+    c->Option1.setFocus();
+    QTest::keyClick(&c->Option1, Qt::Key_Return);
     c->DisplayRpt.setFocus();
-    QTest::keyClick(&c->DisplayRpt, Qt::Key_Return);
     QTest::keyClick(&c->DisplayRpt, Qt::Key_Escape);
     EXPECT_NE(listingChooser(), nullptr);
     EXPECT_FALSE(Forms::IsLoaded("Display"));
+    QTest::keyClick(&c->DisplayRpt, Qt::Key_Return);
+    EXPECT_EQ(listingChooser(), nullptr);
+    EXPECT_TRUE(Forms::IsLoaded("Display"));
 }
 
 class EmptyDatabaseTest : public ListingFixture { };

@@ -9,11 +9,20 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace forms {
 
 namespace {
 // QLineEdit's own ceiling; our 0 ("no limit") maps to it.
 constexpr int noLimit = 32767;
+
+bool WindowHasOtherDefault(const QPushButton& button)
+{
+    const auto buttons = button.window()->findChildren<QPushButton*>();
+    return std::any_of(
+        buttons.begin(), buttons.end(), [&](const QPushButton* b) { return b != &button && b->isDefault(); });
+}
 } // namespace
 
 TextBox::TextBox(QWidget* parent)
@@ -140,8 +149,16 @@ void CommandButton::Press()
 void CommandButton::keyPressEvent(QKeyEvent* event)
 {
     if (dispatchKeyPress(this, *this, event)) return;
-    // Enter and Escape press nothing: no button is a default or cancel button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Return presses the focused button, as Space does, unless its window
+    // has a default button of its own: there Return belongs to that one.
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !WindowHasOtherDefault(*this)) {
+        event->accept();
+        if (!event->isAutoRepeat()) Press();
+        return;
+    }
+    // Escape presses nothing: no button is a cancel button.
+    if (enter || event->key() == Qt::Key_Escape) {
         event->ignore();
         return;
     }

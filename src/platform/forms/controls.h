@@ -58,7 +58,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
-// Never a default or cancel button: Enter and Escape press nothing.
+// Not a default or cancel button: Return presses the focused button (unless
+// its window has a default button of its own), Escape presses nothing.
 class CommandButton : public QPushButton, public ControlEvents {
     Q_OBJECT
 public:

@@ -2,10 +2,13 @@
 
 #include "desktop.h"
 
+#include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 namespace forms {
 
@@ -19,6 +22,7 @@ DatePicker::DatePicker(QWidget* parent)
     // the user's back, nor take the focus (which would fire LostFocus elsewhere).
     setFocusPolicy(Qt::StrongFocus);
     setDate(MinDate());
+    lineEdit()->installEventFilter(this);
     connect(this, &QDateEdit::dateChanged, this, [this] {
         if (Change) Change();
     });
@@ -62,12 +66,38 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
 
 void DatePicker::focusInEvent(QFocusEvent* event)
 {
-    QDateEdit::focusInEvent(event);
-    if (GotFocus && event->reason() != Qt::PopupFocusReason) GotFocus();
+    // Back from its own calendar the picker stays as the calendar left it.
+    if (event->reason() == Qt::PopupFocusReason) {
+        QDateEdit::focusInEvent(event);
+        return;
+    }
+    // The date edit selects the year after a Tab only; after Shift+Tab the
+    // day, after a click or a return to the window nothing, and a date typed
+    // whole then lands in the wrong parts. Every way in is taken as a Tab:
+    // the year is selected before a screen reader hears of the focus, which
+    // then reads the box as it does after a Tab.
+    QFocusEvent asTab(QEvent::FocusIn, Qt::TabFocusReason);
+    QDateEdit::focusInEvent(&asTab);
+    selectAfterClick_ = event->reason() == Qt::MouseFocusReason;
+    if (GotFocus) GotFocus();
+}
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    // The click that gave the focus places the caret as it ends: the first
+    // part is selected after it.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease
+        && std::exchange(selectAfterClick_, false)) {
+        lineEdit()->event(event);
+        setSelectedSection(sectionAt(0));
+        return true;
+    }
+    return QDateEdit::eventFilter(watched, event);
 }
 
 void DatePicker::focusOutEvent(QFocusEvent* event)
 {
+    selectAfterClick_ = false;
     QDateEdit::focusOutEvent(event);
     dispatchFocusOut(this, *this, event->reason());
 }

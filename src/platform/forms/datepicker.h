@@ -1,6 +1,8 @@
 #pragma once
 // Date entry: a date edit with a calendar popup, limited by default to the
-// years the program stores (2000-01-01 to 2099-12-31).
+// years the program stores (2000-01-01 to 2099-12-31). However it takes the
+// focus, its first part (the year) is selected, so a whole date typed from
+// there fills year, month and day in turn.
 #include "events.h"
 
 #include <QDate>
@@ -46,9 +48,15 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Tab leaves the picker for the next control, as in every other control;
     // the arrow keys move between year, month and day.
     bool focusNextPrevChild(bool next) override;
+
+private:
+    // The click that gave the focus has yet to end: its release would leave
+    // the caret where it landed.
+    bool selectAfterClick_ = false;
 };
 
 } // namespace forms

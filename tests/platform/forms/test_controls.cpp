@@ -1,5 +1,5 @@
-// The controls: key filters, lost focus before a click, MaxLength, buttons
-// that are never default or cancel, the file list.
+// The controls: key filters, lost focus before a click, MaxLength, Return
+// and Escape on buttons, the file list.
 #include "platform/forms/combobox.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/desktop.h"
@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -215,21 +218,66 @@ TEST_F(Controls, LostFocusOnlyForMovesWithinTheWindow)
     EXPECT_EQ(lost, 1);
 }
 
-TEST_F(Controls, EnterAndEscapePressNoButton)
+struct ButtonKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool defaultElsewhere; // another button of the window is its default
+    bool presses;
+};
+
+void PrintTo(const ButtonKey& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ButtonKeys : public Controls, public ::testing::WithParamInterface<ButtonKey> { };
+
+TEST_P(ButtonKeys, ReturnPressesTheFocusedButtonWhereTheWindowHasNoDefault)
+{
+    const ButtonKey& c = GetParam();
+    int clicks = 0;
+    panel->Button.Click = [&] { ++clicks; };
+    QPushButton own("Own default", panel);
+    own.setDefault(c.defaultElsewhere);
+    panel->Button.setFocus();
+    QTest::keyClick(&panel->Button, c.key, c.modifiers);
+    EXPECT_EQ(clicks, c.presses ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ButtonKeys,
+    ::testing::Values(ButtonKey { "Return", Qt::Key_Return, Qt::NoModifier, false, true },
+        ButtonKey { "KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, false, true },
+        ButtonKey { "Space", Qt::Key_Space, Qt::NoModifier, false, true },
+        ButtonKey { "Escape", Qt::Key_Escape, Qt::NoModifier, false, false },
+        ButtonKey { "AltReturn", Qt::Key_Return, Qt::AltModifier, false, false },
+        ButtonKey { "ReturnWithADefaultElsewhere", Qt::Key_Return, Qt::NoModifier, true, false },
+        ButtonKey { "SpaceWithADefaultElsewhere", Qt::Key_Space, Qt::NoModifier, true, true }),
+    [](const ::testing::TestParamInfo<ButtonKey>& info) { return std::string(info.param.name); });
+
+TEST_F(Controls, ReturnInABoxPressesNoButton)
+{
+    int clicks = 0;
+    panel->Button.Click = [&] { ++clicks; };
+    panel->Box.setFocus();
+    QTest::keyClick(&panel->Box, Qt::Key_Return);
+    QTest::keyClick(&panel->Box, Qt::Key_Escape);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(panel->Button.isDefault());
+    EXPECT_FALSE(panel->Button.autoDefault());
+}
+
+TEST_F(Controls, AHeldReturnPressesTheButtonOnce)
 {
     int clicks = 0;
     panel->Button.Click = [&] { ++clicks; };
     panel->Button.setFocus();
-    QTest::keyClick(&panel->Button, Qt::Key_Return);
-    QTest::keyClick(&panel->Button, Qt::Key_Enter);
-    QTest::keyClick(&panel->Button, Qt::Key_Escape);
-    panel->Box.setFocus();
-    QTest::keyClick(&panel->Box, Qt::Key_Return);
-    EXPECT_EQ(clicks, 0);
-    EXPECT_FALSE(panel->Button.isDefault());
-    EXPECT_FALSE(panel->Button.autoDefault());
-    panel->Button.setFocus();
-    QTest::keyClick(&panel->Button, Qt::Key_Space);
+    QTest::keyPress(&panel->Button, Qt::Key_Return);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(&panel->Button, &repeat);
+    }
+    QTest::keyRelease(&panel->Button, Qt::Key_Return);
     EXPECT_EQ(clicks, 1);
 }
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -208,6 +209,78 @@ TEST(DatePicker, KeyPressSeesTypedCharactersAndMayDropThem)
     QTest::keyClicks(w.picker, "2031");
     EXPECT_EQ(seen, (std::vector<int> { '2', '0', '3', '1' }));
     EXPECT_EQ(w.picker->Value(), QDate(2024, 6, 15));
+}
+
+// The ways the picker takes the focus; each leaves the caret elsewhere first.
+struct FocusWay {
+    const char* name;
+    std::function<void(PickerWindow&)> focus;
+};
+
+void PrintTo(const FocusWay& w, std::ostream* os)
+{
+    *os << w.name;
+}
+
+class DatePickerFocus : public ::testing::TestWithParam<FocusWay> { };
+
+TEST_P(DatePickerFocus, AWholeDateTypedAfterTakingTheFocusIsThatDate)
+{
+    PickerWindow w;
+    ASSERT_TRUE(w.picker->SetValue(QDate(2024, 3, 15)));
+    // Left with the caret in the day, as after an earlier edit.
+    w.picker->setSelectedSection(QDateTimeEdit::DaySection);
+    w.other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_FALSE(w.picker->hasFocus());
+
+    GetParam().focus(w);
+    ASSERT_TRUE(w.picker->hasFocus());
+    EXPECT_EQ(w.picker->currentSection(), QDateTimeEdit::YearSection);
+    EXPECT_EQ(w.picker->findChild<QLineEdit*>()->selectedText(), "2024");
+    QTest::keyClicks(w.picker, "20261201");
+    EXPECT_EQ(w.picker->Value(), QDate(2026, 12, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DatePickerFocus,
+    ::testing::Values(FocusWay { "Tab", [](PickerWindow& w) { QTest::keyClick(w.other, Qt::Key_Tab); } },
+        FocusWay { "ShiftTab", [](PickerWindow& w) { QTest::keyClick(w.other, Qt::Key_Tab, Qt::ShiftModifier); } },
+        FocusWay { "ClickOnTheDay",
+            [](PickerWindow& w) {
+                auto* edit = w.picker->findChild<QLineEdit*>();
+                const QPoint day(edit->fontMetrics().horizontalAdvance("2024-03-1"), edit->height() / 2);
+                QTest::mouseClick(edit, Qt::LeftButton, {}, day);
+                QApplication::processEvents();
+            } },
+        FocusWay { "WindowOpening",
+            [](PickerWindow& w) {
+                w.picker->setFocus();
+                QApplication::processEvents();
+            } },
+        FocusWay { "BackFromAnotherWindow",
+            [](PickerWindow& w) {
+                w.picker->setFocus();
+                w.picker->setSelectedSection(QDateTimeEdit::DaySection);
+                // A message box over the window takes the activation and gives it back.
+                QWidget box;
+                box.show();
+                QApplication::setActiveWindow(&box);
+                QApplication::processEvents();
+                ASSERT_FALSE(w.picker->hasFocus());
+                QApplication::setActiveWindow(&w.window);
+                QApplication::processEvents();
+            } }),
+    [](const ::testing::TestParamInfo<FocusWay>& info) { return std::string(info.param.name); });
+
+TEST(DatePicker, AClickInsideTheFocusedPickerPlacesTheCaret)
+{
+    PickerWindow w;
+    ASSERT_TRUE(w.picker->SetValue(QDate(2024, 3, 15)));
+    auto* edit = w.picker->findChild<QLineEdit*>();
+    QTest::mouseClick(
+        edit, Qt::LeftButton, {}, QPoint(edit->fontMetrics().horizontalAdvance("2024-03-1"), edit->height() / 2));
+    QApplication::processEvents();
+    EXPECT_EQ(w.picker->currentSection(), QDateTimeEdit::DaySection);
 }
 
 TEST(DatePicker, ChangeFiresWhenTheValueChanges)
