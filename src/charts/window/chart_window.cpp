@@ -10,9 +10,11 @@
 
 #include "platform/dao/dao.h"
 #include "platform/dao/step_cursor.h"
+#include "platform/forms/accessible.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
 #include "platform/print/choose_printer.h"
+#include "platform/print/devices.h"
 #include "platform/print/printer.h"
 
 #include <QDir>
@@ -467,6 +469,8 @@ void ChartWindow::PrintChart_Click()
             print::Document document(printer);
             printer.PaintPicture(graph->Picture1.Picture, description_.PrintX(), description_.PrintY());
             document.End();
+            // For a PDF file its name and folder, which nothing on screen shows.
+            forms::AnnounceResult(QStringLiteral("The chart was printed to %1.").arg(print::DeliveredTo(printer)));
         }
         Forms::Unload(PrintGraph::FormName);
         printer.SetOrientation(print::PageOrientation::Portrait);
