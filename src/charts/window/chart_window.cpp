@@ -191,6 +191,7 @@ ChartWindow::ChartWindow(const ChartDescription& description)
     }
     MSChart1.SetLegendVisible(description_.legend);
     MSChart1.SetFonts({ QStringLiteral("MS Sans Serif"), 10, 8, description_.legendPoints, 8 });
+    MSChart1.SetNoRowsText(QStringLiteral("There are no readings to chart."));
 
     Exit.Click = [this] { Exit_Click(); };
     NextGroup.Click = [this] { NextGroup_Click(); };
@@ -349,6 +350,7 @@ void ChartWindow::NextGroup_Click()
     // A group that is not full means the readings ran out while it was filled.
     if (NumberValue(LineCount.Text()) < ChartGroupSize) {
         forms::Beep();
+        forms::AnnounceWithRedrawn(MSChart1, NoAdditionalReadings);
         return;
     }
     const Snapshot before = Take(*this);
@@ -364,6 +366,7 @@ void ChartWindow::NextGroup_Click()
         if (rs.EOF_()) {
             if (description_.endBeep) forms::Beep();
             readings->Close();
+            forms::AnnounceWithRedrawn(MSChart1, NoAdditionalReadings);
             return;
         }
         Fill(rs, Handler::Next);
@@ -409,7 +412,8 @@ void ChartWindow::Previous_Click()
             }
         }
         std::vector<long long> path;
-        if (rs.BOF()) {
+        const bool atStart = rs.BOF();
+        if (atStart) {
             // The filling's own walk starts at the first reading it would not pass over.
             if (Skipping()) {
                 rs.SetFilter(WalkFilter(Handler::Previous));
@@ -439,6 +443,8 @@ void ChartWindow::Previous_Click()
         // (a skipping walk may stand past the last, and Fill sees to that).
         Fill(rs, Handler::Previous, &path);
         readings->Close();
+        // Said before the group the step shows.
+        if (atStart) forms::AnnounceWithRedrawn(MSChart1, NoAdditionalReadingsBack);
     } catch (const dao::Error& e) {
         Restore(*this, before);
         forms::Beep();
