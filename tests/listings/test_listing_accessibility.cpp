@@ -9,7 +9,6 @@
 #include <QAccessible>
 
 #include <map>
-#include <tuple>
 
 using namespace listingtest;
 

@@ -172,7 +172,6 @@ public:
     // series' value (a row with neither label nor bar is left out); with no
     // row to show, the text that says so in their place.
     QStringList TextLines() const;
-    QString NoRowsText() const { return noRowsText_; }
     void SetNoRowsText(const QString& text);
     // The text line a screen reader's reading position is on; Up and Down
     // move it, a change of the chart and the focus arriving put it on the
