@@ -9,6 +9,7 @@
 #include "shell/walk.h"
 
 #include "platform/dao/dao.h"
+#include "platform/forms/accessible.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
 
@@ -215,31 +216,38 @@ void ListingWindow::Form_Unload()
 
 void ListingWindow::PageForward()
 {
-    if (!ReadingShown() || LineCountValue() < RowsPerPage) return;
-    WithReadings([&](dao::StepCursor& rs) {
-        rs.Seek({ LastDate.Text().toStdString(), LastTime.Text().toStdString() });
-        if (rs.NoMatch()) return;
-        // Any reading after the last one printed, listed or not.
-        rs.MoveNext();
-        // The last reading printed is the last in the index: no signal.
-        if (rs.EOF_()) return;
-        Picture1.Cls();
-        PageSetUp();
-        if (PageFill(rs) == 0) {
-            LineCount.SetText(QStringLiteral("0"));
-            forms::Beep();
-            PrintAt(Picture1, 0, 0, QStringLiteral("There are no additional readings."));
-            FirstDate.SetText(QString());
-            FirstTime.SetText(QString());
-            LastDate.SetText(QString());
-            LastTime.SetText(QString());
-        }
-    });
+    bool further = false;
+    if (ReadingShown() && LineCountValue() >= RowsPerPage) {
+        const bool read = WithReadings([&](dao::StepCursor& rs) {
+            rs.Seek({ LastDate.Text().toStdString(), LastTime.Text().toStdString() });
+            if (rs.NoMatch()) return;
+            // Any reading after the last one printed, listed or not.
+            rs.MoveNext();
+            // The last reading printed is the last in the index: no signal on the page.
+            if (rs.EOF_()) return;
+            further = true;
+            Picture1.Cls();
+            PageSetUp();
+            if (PageFill(rs) == 0) {
+                LineCount.SetText(QStringLiteral("0"));
+                forms::Beep();
+                PrintAt(Picture1, 0, 0, QString::fromLatin1(NoAdditionalReadings));
+                FirstDate.SetText(QString());
+                FirstTime.SetText(QString());
+                LastDate.SetText(QString());
+                LastTime.SetText(QString());
+            }
+        });
+        if (!read) return;
+    }
+    // The page stays as it was; a screen reader hears why.
+    if (!further) forms::AnnounceWithRedrawn(Picture1, NoAdditionalReadings);
 }
 
 void ListingWindow::PageBack()
 {
-    WithReadings([&](dao::StepCursor& rs) {
+    const QString firstDate = FirstDate.Text(), firstTime = FirstTime.Text();
+    const bool read = WithReadings([&](dao::StepCursor& rs) {
         int limit = 0;
         const std::vector<std::string> first { FirstDate.Text().toStdString(), FirstTime.Text().toStdString() };
         if (FirstDate.Text().isEmpty()) {
@@ -274,6 +282,9 @@ void ListingWindow::PageBack()
         PageSetUp();
         PageFill(rs);
     });
+    // The page shown again from its own first reading: there is none before it.
+    if (read && FirstDate.Text() == firstDate && FirstTime.Text() == firstTime)
+        forms::AnnounceWithRedrawn(Picture1, NoAdditionalReadingsBack);
 }
 
 } // namespace tellora

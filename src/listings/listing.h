@@ -71,10 +71,12 @@ protected:
     void Form_Unload() override;
 
     // The next page after a full one; the end-of-data notice with a beep
-    // when none of the readings that follow belongs in the listing.
+    // when none of the readings that follow belongs in the listing. A step
+    // with nothing further tells a screen reader so.
     void PageForward();
     // The page of up to eight listed readings before the one on screen, or
-    // the last page when past the end.
+    // the last page when past the end; the same page again tells a screen
+    // reader there is nothing before it.
     void PageBack();
 
 private:

@@ -43,6 +43,12 @@ QString StoreScratch(const PickList& list)
     return QStringLiteral("NEWFILE") + QLatin1String(list.extension);
 }
 
+QString StoreName(const PickList& list)
+{
+    return std::string_view(list.extension) == InsulinNames.extension ? QStringLiteral("insulin names database")
+                                                                      : QStringLiteral("injection sites database");
+}
+
 Failure CompactReadingsDatabase(const QString& fileName)
 {
     if (fileName.isEmpty()) return std::nullopt; // a double-click beside the entries chooses nothing
@@ -67,10 +73,7 @@ Failure CompactStore(const PickList& list, const QString& baseName)
     if (baseName.isEmpty()) return std::nullopt;
     const std::optional<QString> store = files::FindPresent(StoreFileName(list, baseName));
     if (!store) return std::nullopt;
-    const QString what = std::string_view(list.extension) == InsulinNames.extension
-        ? QStringLiteral("The insulin names database")
-        : QStringLiteral("The injection sites database");
-    return compactInto(*store, StoreScratch(list), what);
+    return compactInto(*store, StoreScratch(list), QStringLiteral("The ") + StoreName(list));
 }
 
 } // namespace tellora

@@ -14,6 +14,8 @@ namespace tellora {
 // The scratch file of a readings database's compaction, and of each store's.
 inline constexpr const char* CompactScratch = "PARTSNEW.MDB";
 QString StoreScratch(const PickList& list); // "NEWFILE.qnm", "NEWFILE.qst"
+// What the program calls the store of `list`: "insulin names database".
+QString StoreName(const PickList& list);
 
 // What a maintenance step tells the user when it fails; empty on success.
 using Failure = std::optional<QString>;

@@ -7,6 +7,8 @@
 
 #include "platform/dao/dao.h"
 #include "platform/dao/step_cursor.h"
+#include "platform/forms/accessible.h"
+#include "platform/print/devices.h"
 #include "platform/print/printer.h"
 
 #include <QDir>
@@ -92,6 +94,13 @@ void Fail(const ReportFailure& failure)
 {
     if (failure.beep) forms::Beep();
     forms::MsgBox(failure.text, forms::Buttons::OK, failure.icon, failure.title);
+}
+
+// A report delivered: where it went is heard, for a PDF file its name and
+// folder, which nothing on screen shows.
+void SayPrinted(const Printer& p)
+{
+    forms::AnnounceResult(QStringLiteral("The report was printed to %1.").arg(print::DeliveredTo(p)));
 }
 
 QString Trimmed(const Reading& r, Reading::Field f)
@@ -316,6 +325,7 @@ ReportOutcome PrintStandardReport(const ReportDescription& report)
         }
         PrintSummaryPages(p, report, stats.Texts(), page, total);
         p.EndDoc();
+        SayPrinted(p);
     } catch (const platform::Error&) {
         // A database that will not open or read, or a failing printer.
         p.KillDoc();
@@ -378,6 +388,7 @@ ReportOutcome PrintInjectionLog(const ReportDescription& report)
             }
         });
         p.EndDoc();
+        SayPrinted(p);
         p.SetOrientation(print::PageOrientation::Portrait);
     } catch (const platform::Error&) {
         return failed();

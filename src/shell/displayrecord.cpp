@@ -398,6 +398,8 @@ void DisplayRecord::PreviousRecord_Click()
 void DisplayRecord::Delete_Click()
 {
     bool deleted = false;
+    // Named as shown before the boxes empty.
+    const QString gone = QStringLiteral("The reading of %1 at %2 was deleted.").arg(Bdates.Text(), Btime.Text());
     WithReadings([this, &deleted](dao::Recordset& rs) {
         if (forms::MsgBox("Are You Sure?", forms::Buttons::OKCancel, forms::Icon::Question, "Delete Reading", 1)
             != forms::vbOK)
@@ -414,8 +416,9 @@ void DisplayRecord::Delete_Click()
         rs.MovePrevious();
         if (!rs.BOF()) ShowRecord(rs);
     });
-    // Said once the desktop has given the window back from the confirmation.
-    if (deleted) AnnounceReading();
+    // Said once the desktop has given the window back from the confirmation:
+    // the deletion, then the reading shown now.
+    if (deleted) forms::Announce(*this, gone + QLatin1Char(' ') + SpokenReading());
 }
 
 void DisplayRecord::Command1_Click()

@@ -3,6 +3,7 @@
 #include "model/creation.h"
 
 #include "platform/dao/dao.h"
+#include "platform/forms/accessible.h"
 #include "platform/forms/desktop.h"
 
 #include <QFileInfo>
@@ -94,6 +95,9 @@ void MakeDatabase::CreateDatabase_Click()
         return;
     }
     Unload();
+    // Heard in the window the person goes back to (the start panel), which a
+    // screen reader reads again first.
+    forms::AnnounceResult(QStringLiteral("The database %1 was created.").arg(fileName));
 }
 
 void MakeDatabase::CancelMake_Click()

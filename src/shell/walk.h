@@ -10,6 +10,11 @@ namespace tellora {
 
 enum class Walk { Skipping, RowByRow };
 
+// What a chart or a listing says when a step finds nothing further: going
+// forward (the listings print it on the page too), and going back.
+inline constexpr const char* NoAdditionalReadings = "There are no additional readings.";
+inline constexpr const char* NoAdditionalReadingsBack = "No additional readings.";
+
 Walk ReadingsWalk();
 void SetReadingsWalk(Walk walk);
 

@@ -34,22 +34,73 @@ TEST_F(ChartTest, RowsAreHeardWithTheirTimeAndEachStepSpeaksItsFirstRow)
         row(0));
 
     testsupport::Heard heard;
-    // Forward, back, and back again at the start, where the same group shows.
+    // Forward, forward again past the last reading, back, and back again at
+    // the start, where the same group shows: the end said with the beep.
     const struct {
         forms::CommandButton& button;
-        int first;
-    } steps[] = { { w->NextGroup, 31 }, { w->Previous, 0 }, { w->Previous, 0 } };
+        QString said;
+        int beeps;
+    } steps[] = { { w->NextGroup, row(31), 0 }, { w->NextGroup, "There are no additional readings.", 1 },
+        { w->Previous, row(0), 0 }, { w->Previous, "No additional readings. " + row(0), 1 } };
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.button.objectName().toStdString());
+        SCOPED_TRACE(step.said.toStdString());
         heard.said.clear();
+        desk.beeps = 0;
         step.button.setFocus(Qt::TabFocusReason);
         QTest::keyClick(&step.button, Qt::Key_Space);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         ASSERT_EQ(heard.said.size(), 1u);
-        EXPECT_EQ(heard.said[0].text, row(step.first));
+        EXPECT_EQ(heard.said[0].text, step.said);
         EXPECT_EQ(heard.said[0].at, &step.button);
+        EXPECT_EQ(desk.beeps, step.beeps);
     }
+}
+
+TEST_F(ChartTest, AChartWithNoRowsSaysSoAsItTakesTheFocusAndEachStepSaysItsFirstRow)
+{
+    // The newest reading has no blood sugar: "Blood Sugar by Date" (F2) opens on it empty.
+    std::vector<LogRow> rows = FullReadings(3);
+    rows.push_back({ DateOf(3), TimeOf(3), MissingMark, "125", "85" });
+    OpenLog(rows);
+    ChartWindow* w = OpenChart("mnuGraphicsBar1");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->LineCount.Text(), "0");
+    activate(w);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &w->MSChart1);
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(&w->MSChart1);
+    ASSERT_NE(chart, nullptr);
+    QAccessibleTextInterface* text = chart->textInterface();
+    auto atCaret = [text] {
+        int start = 0, end = 0;
+        return text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end).trimmed();
+    };
+    const QString none = "There are no readings to chart.";
+    EXPECT_EQ(chart->text(QAccessible::Name), w->MSChart1.Title());
+    EXPECT_EQ(chart->text(QAccessible::Description), none);
+    EXPECT_EQ(atCaret(), none);
+    // Down has no axis title to read: the text ends there.
+    testsupport::Heard heard;
+    QTest::keyClick(&w->MSChart1, Qt::Key_Down);
+    EXPECT_TRUE(heard.lines.empty());
+    EXPECT_EQ(atCaret(), none);
+
+    // Previous charts the readings before it from the first, after a beep;
+    // Next has none after them.
+    const auto step = [&](forms::CommandButton& button) {
+        heard.said.clear();
+        button.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&button, Qt::Key_Space);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        return heard.Texts();
+    };
+    const QString first = LabelOf(0) + " 08:00 AM: 100";
+    EXPECT_EQ(w->MSChart1.FirstRowLine(), none);
+    EXPECT_EQ(step(w->Previous), std::vector<QString> { "No additional readings. " + first });
+    EXPECT_EQ(w->MSChart1.FirstRowLine(), first);
+    EXPECT_EQ(step(w->NextGroup), std::vector<QString> { "There are no additional readings." });
 }
 
 TEST_F(ChartTest, TakingTheFocusAChartSaysItsTitleAndFirstRowThenARowAtATime)

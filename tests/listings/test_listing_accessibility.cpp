@@ -9,7 +9,6 @@
 #include <QAccessible>
 
 #include <map>
-#include <tuple>
 
 using namespace listingtest;
 
@@ -107,23 +106,32 @@ TEST_P(PageText, EachPageAStepShowsIsSpokenWhileTheFocusStaysOnItsButton)
     OpenAt("L1");
     QCoreApplication::processEvents();
     testsupport::Heard heard;
-    // Forward, back, and back again onto the same first page.
-    for (const auto& [button, first, last] :
-        { std::tuple { kind().next, 9, 10 }, std::tuple { "Previous", 1, 8 }, std::tuple { "Previous", 1, 8 } }) {
-        SCOPED_TRACE(button);
-        auto* press = window()->findChild<forms::CommandButton*>(button);
+    // Forward, forward again with nothing further (the page stays), back,
+    // and back again onto the same first page: the end said first.
+    const struct {
+        const char* button;
+        QString end;
+        int first, last;
+    } steps[] = { { kind().next, {}, 9, 10 }, { kind().next, "There are no additional readings.", 0, -1 },
+        { "Previous", {}, 1, 8 }, { "Previous", "No additional readings.", 1, 8 } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button);
+        auto* press = window()->findChild<forms::CommandButton*>(step.button);
         ASSERT_NE(press, nullptr);
         heard.said.clear();
         press->setFocus(Qt::TabFocusReason);
         QTest::keyClick(press, Qt::Key_Space);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         ASSERT_EQ(heard.said.size(), 1u);
         EXPECT_EQ(heard.said[0].at, press);
+        QString text = heard.said[0].text;
+        EXPECT_TRUE(text.startsWith(step.end)) << text.toStdString();
+        text = text.mid(step.end.size()).trimmed();
         // Line after line, each a sentence.
-        QStringList lines = heard.said[0].text.split(". ");
+        QStringList lines = text.isEmpty() ? QStringList() : text.split(". ");
         if (!lines.isEmpty() && lines.last().endsWith('.')) lines.last().chop(1);
-        ExpectRows(lines, first, last);
+        ExpectRows(lines, step.first, step.last);
     }
 }
 

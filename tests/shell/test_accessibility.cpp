@@ -170,7 +170,7 @@ TEST_F(Accessibility, TheReadingShownIsSpokenWhileTheFocusStaysOnTheButton)
     }
 }
 
-TEST_F(Accessibility, AnEmptyDatabaseAndTheReadingShownAfterADeleteAreSpoken)
+TEST_F(Accessibility, AnEmptyDatabaseAndEachDeleteWithTheReadingShownAfterItAreSpoken)
 {
     makeDatabase("EMPTY_ONE.mdb");
     makeDatabase("JANE_DOE.mdb", { { "2024-03-05", "08:30", "120" }, { "2024-03-06", "07:00", "110" } });
@@ -189,15 +189,18 @@ TEST_F(Accessibility, AnEmptyDatabaseAndTheReadingShownAfterADeleteAreSpoken)
     activate(&r);
     QCoreApplication::processEvents();
     // Deleting the newest shows the one before it, then none is left; the
-    // focus stays on the button, where each result is spoken.
-    for (const QString& after : { "Date: " + FormatShortDate("2024-03-05") + ", Time: 08:30 AM, Blood Sugar: 120",
-             QStringLiteral("There are no readings.") }) {
+    // focus stays on the button, where each result is spoken: the reading
+    // deleted, then the one shown.
+    const QString first = FormatShortDate("2024-03-05"), second = FormatShortDate("2024-03-06");
+    for (const QString& result : { "The reading of " + second + " at 07:00 AM was deleted. Date: " + first
+                 + ", Time: 08:30 AM, Blood Sugar: 120",
+             "The reading of " + first + " at 08:30 AM was deleted. There are no readings." }) {
         heard.said.clear();
         r.Delete.setFocus(Qt::TabFocusReason);
         QTest::keyClick(&r.Delete, Qt::Key_Space);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !heard.said.empty(); }));
-        ASSERT_EQ(heard.said.size(), 1u) << after.toStdString();
-        EXPECT_TRUE(heard.said[0].text.startsWith(after)) << heard.said[0].text.toStdString();
+        ASSERT_EQ(heard.said.size(), 1u) << result.toStdString();
+        EXPECT_TRUE(heard.said[0].text.startsWith(result)) << heard.said[0].text.toStdString();
         EXPECT_EQ(heard.said[0].at, &r.Delete);
     }
 }

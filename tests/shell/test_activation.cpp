@@ -182,7 +182,8 @@ TEST_F(Activation, TheReadingIsSaidOnceItsWindowHoldsTheActivationForGood)
 {
     makeDatabase("JANE_DOE.mdb", { { "2024-03-05", "08:30", "120" }, { "2024-03-06", "07:00", "110" } });
     const std::string opened = "said Date: " + FormatShortDate("2024-03-06").toStdString() + ", Time: 07:00 AM";
-    const std::string afterDelete = "said Date: " + FormatShortDate("2024-03-05").toStdString() + ", Time: 08:30 AM";
+    const std::string afterDelete = "said The reading of " + FormatShortDate("2024-03-06").toStdString()
+        + " at 07:00 AM was deleted. Date: " + FormatShortDate("2024-03-05").toStdString() + ", Time: 08:30 AM";
     MovingDesktop desktop(150);
     Journal journal;
 
@@ -271,6 +272,33 @@ TEST_F(Activation, ResultsOnAStillDesktopAreSaidAtOnce)
     QCoreApplication::processEvents();
     ASSERT_EQ(journal.said().size(), 1u);
     EXPECT_EQ(journal.said()[0].rfind("said Date: " + FormatShortDate("2024-03-05").toStdString(), 0), 0u);
+}
+
+TEST_F(Activation, TheResultOfAWindowThatClosesIsSaidInTheWindowThePersonIsBackInOnceItHoldsTheActivation)
+{
+    // "Create": the creation window goes, kwin activates the main window for
+    // a moment, then the start panel has the keys again; a screen reader
+    // reads the panel first, then hears the file was made, once.
+    MovingDesktop desktop(150);
+    click(&panel()->Command1);
+    auto* make = Forms::Find<MakeDatabase>();
+    ASSERT_NE(make, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return make->isActiveWindow(); }, 1000));
+    QTest::keyClicks(&make->FirstName, "ann");
+    QTest::keyClicks(&make->LastName, "lee");
+    Journal journal;
+    make->CreateDatabase.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&make->CreateDatabase, Qt::Key_Space);
+    ASSERT_EQ(Forms::Find<MakeDatabase>(), nullptr);
+    desktopActivates(main());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->isActiveWindow(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !journal.said().empty(); }, 2000));
+    settle(300);
+    EXPECT_EQ(journal.said(), std::vector<std::string> { "said The database ANN_LEE.mdb was created." });
+    const int saidAt = journal.last(journal.said()[0]);
+    EXPECT_GT(saidAt, journal.last("active BloodMenu"));
+    EXPECT_GT(saidAt, journal.last("active MDIStart"));
+    EXPECT_EQ(QApplication::focusWidget(), &panel()->Command1);
 }
 
 } // namespace

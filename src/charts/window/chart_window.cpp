@@ -10,9 +10,11 @@
 
 #include "platform/dao/dao.h"
 #include "platform/dao/step_cursor.h"
+#include "platform/forms/accessible.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
 #include "platform/print/choose_printer.h"
+#include "platform/print/devices.h"
 #include "platform/print/printer.h"
 
 #include <QDir>
@@ -189,6 +191,7 @@ ChartWindow::ChartWindow(const ChartDescription& description)
     }
     MSChart1.SetLegendVisible(description_.legend);
     MSChart1.SetFonts({ QStringLiteral("MS Sans Serif"), 10, 8, description_.legendPoints, 8 });
+    MSChart1.SetNoRowsText(QStringLiteral("There are no readings to chart."));
 
     Exit.Click = [this] { Exit_Click(); };
     NextGroup.Click = [this] { NextGroup_Click(); };
@@ -347,6 +350,7 @@ void ChartWindow::NextGroup_Click()
     // A group that is not full means the readings ran out while it was filled.
     if (NumberValue(LineCount.Text()) < ChartGroupSize) {
         forms::Beep();
+        forms::AnnounceWithRedrawn(MSChart1, NoAdditionalReadings);
         return;
     }
     const Snapshot before = Take(*this);
@@ -362,6 +366,7 @@ void ChartWindow::NextGroup_Click()
         if (rs.EOF_()) {
             if (description_.endBeep) forms::Beep();
             readings->Close();
+            forms::AnnounceWithRedrawn(MSChart1, NoAdditionalReadings);
             return;
         }
         Fill(rs, Handler::Next);
@@ -407,7 +412,8 @@ void ChartWindow::Previous_Click()
             }
         }
         std::vector<long long> path;
-        if (rs.BOF()) {
+        const bool atStart = rs.BOF();
+        if (atStart) {
             // The filling's own walk starts at the first reading it would not pass over.
             if (Skipping()) {
                 rs.SetFilter(WalkFilter(Handler::Previous));
@@ -437,6 +443,8 @@ void ChartWindow::Previous_Click()
         // (a skipping walk may stand past the last, and Fill sees to that).
         Fill(rs, Handler::Previous, &path);
         readings->Close();
+        // Said before the group the step shows.
+        if (atStart) forms::AnnounceWithRedrawn(MSChart1, NoAdditionalReadingsBack);
     } catch (const dao::Error& e) {
         Restore(*this, before);
         forms::Beep();
@@ -467,6 +475,8 @@ void ChartWindow::PrintChart_Click()
             print::Document document(printer);
             printer.PaintPicture(graph->Picture1.Picture, description_.PrintX(), description_.PrintY());
             document.End();
+            // For a PDF file its name and folder, which nothing on screen shows.
+            forms::AnnounceResult(QStringLiteral("The chart was printed to %1.").arg(print::DeliveredTo(printer)));
         }
         Forms::Unload(PrintGraph::FormName);
         printer.SetOrientation(print::PageOrientation::Portrait);

@@ -3,6 +3,7 @@
 #include "maintenance/backupconfig.h"
 #include "shell/shell.h"
 
+#include "platform/forms/accessible.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
 
@@ -70,6 +71,7 @@ void Cback::SaveCon_Click()
         return;
     }
     Unload();
+    forms::AnnounceResult(QStringLiteral("The backup folder %1 was saved.").arg(path));
 }
 
 void Cback::CancelCon_Click()

@@ -1,10 +1,12 @@
 #include "compactdbase.h"
 
 #include "maintenance/compaction.h"
+#include "maintenance/files.h"
 
 #include "model/picklist.h"
 #include "shell/shell.h"
 
+#include "platform/forms/accessible.h"
 #include "platform/forms/desktop.h"
 
 namespace tellora {
@@ -36,13 +38,28 @@ const MaintenanceWindowDescription repairWindow {
 };
 
 // Runs a long step under the hourglass and reports its failure once the
-// ordinary pointer is back.
-void underHourglass(const std::function<Failure()>& step)
+// ordinary pointer is back; true when the step succeeded.
+bool underHourglass(const std::function<Failure()>& step)
 {
     forms::SetMousePointer(forms::vbHourglass);
     const Failure failure = step();
     forms::SetMousePointer(forms::vbArrow);
     if (failure) forms::MsgBox(*failure);
+    return !failure;
+}
+
+// Compacts a store of the open database: a failure is shown, the result said.
+void compactStoreOfOpenDatabase(const PickList& list)
+{
+    const QString base = OpenBaseName();
+    const bool present = !base.isEmpty() && files::FindPresent(StoreFileName(list, base));
+    if (const Failure failure = CompactStore(list, base)) {
+        forms::MsgBox(*failure);
+        return;
+    }
+    // Nothing shows either way: a screen reader hears which it was.
+    forms::AnnounceResult(present ? QStringLiteral("The %1 was compacted.").arg(StoreName(list))
+                                  : QStringLiteral("There is no %1 to compact.").arg(StoreName(list)));
 }
 
 } // namespace
@@ -56,8 +73,9 @@ void CompactDbase::File1_DblClick()
 {
     const QString file = File1.FileName();
     if (file.isEmpty()) return; // beside the entries: nothing chosen, nothing to compact
-    underHourglass([&] { return CompactReadingsDatabase(file); });
+    const bool compacted = underHourglass([&] { return CompactReadingsDatabase(file); });
     Unload();
+    if (compacted) forms::AnnounceResult(QStringLiteral("The database %1 was compacted.").arg(file));
 }
 
 RepairDbase::RepairDbase()
@@ -72,18 +90,19 @@ void RepairDbase::File1_DblClick()
     forms::Beep();
     forms::MsgBox("YOU SHOULD RUN THE COMPACT UTILITY AFTER REPAIRING THE DATABASE", forms::Buttons::OK,
         forms::Icon::Information, "Tellora");
-    underHourglass([&] { return RepairReadingsDatabase(file); });
+    const bool repaired = underHourglass([&] { return RepairReadingsDatabase(file); });
     Unload();
+    if (repaired) forms::AnnounceResult(QStringLiteral("The database %1 was repaired.").arg(file));
 }
 
 void mnuUtilitiesCompINDbase_Click()
 {
-    if (const Failure failure = CompactStore(InsulinNames, OpenBaseName())) forms::MsgBox(*failure);
+    compactStoreOfOpenDatabase(InsulinNames);
 }
 
 void mnuUtilitiesCompISDbase_Click()
 {
-    if (const Failure failure = CompactStore(InjectionSites, OpenBaseName())) forms::MsgBox(*failure);
+    compactStoreOfOpenDatabase(InjectionSites);
 }
 
 } // namespace tellora

@@ -28,7 +28,7 @@ protected:
 
 // The main window's "Compact &Insulin Names Database" and "Compact Injection
 // &Sites Database": nothing when the store is missing, a message when the
-// compaction fails.
+// compaction fails; a screen reader hears which it was.
 void mnuUtilitiesCompINDbase_Click();
 void mnuUtilitiesCompISDbase_Click();
 

@@ -141,6 +141,7 @@ QStringList ChartControl::titleLines() const
 QStringList ChartControl::TextLines() const
 {
     QStringList lines = titleLines();
+    const qsizetype titles = lines.size();
     for (int row = 1; row <= rowCount_; ++row) {
         QStringList values;
         for (int column = 1; column <= columnCount_; ++column) {
@@ -157,7 +158,15 @@ QStringList ChartControl::TextLines() const
             continue;
         lines << (label.isEmpty() ? QString() : label + QStringLiteral(": ")) + values.join(QStringLiteral(", "));
     }
+    // Without it a reader would say the title alone, and Down the axis titles.
+    if (lines.size() == titles && !noRowsText_.isEmpty()) lines << noRowsText_;
     return lines;
+}
+
+void ChartControl::SetNoRowsText(const QString& text)
+{
+    noRowsText_ = text;
+    changed();
 }
 
 int ChartControl::FirstRowIndex(const QStringList& lines) const

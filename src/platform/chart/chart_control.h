@@ -169,17 +169,19 @@ public:
 
     // The chart as text for a screen reader: the title, the axis titles
     // shown, then a line per row: its label, its description and each
-    // series' value (a row with neither label nor bar is left out).
+    // series' value (a row with neither label nor bar is left out); with no
+    // row to show, the text that says so in their place.
     QStringList TextLines() const;
+    void SetNoRowsText(const QString& text);
     // The text line a screen reader's reading position is on; Up and Down
     // move it, a change of the chart and the focus arriving put it on the
     // first row (the title when there is none). A change that a step makes while the focus is on
     // another control of the window (its button) speaks the first row there.
     int CaretLine() const { return caretLine_; }
     void SetCaretLine(int line);
-    // The first row's text line (empty when no row shows): what a screen
-    // reader says after the title as the chart takes the focus, rather than
-    // every row at once.
+    // The first row's text line (the text saying there is none when no row
+    // shows): what a screen reader says after the title as the chart takes
+    // the focus, rather than every row at once.
     QString FirstRowLine() const;
 
 protected:
@@ -214,6 +216,7 @@ private:
     std::vector<Series> series_; // MaxColumns
     ChartType type_ = ChartType::Bar2D;
     QString title_, categoryTitle_, valueTitle_, secondTitle_;
+    QString noRowsText_;
     AxisScale valueScale_, secondScale_;
     bool secondVisible_ = false;
     bool legendVisible_ = false;

@@ -189,6 +189,77 @@ private:
     bool left_ = false;
 };
 
+// Holds a command's result until a window of the program takes it: the
+// window holding the focus once the activation has settled; never one that
+// goes away, nor the main window, which holds only the menus.
+class ResultRelay : public QObject {
+public:
+    static void Hold(const QString& text)
+    {
+        static QPointer<ResultRelay> waiting;
+        delete waiting.data();
+        waiting = new ResultRelay(text);
+    }
+
+private:
+    explicit ResultRelay(const QString& text)
+        : QObject(qApp)
+        , text_(text)
+    {
+        connect(qApp, &QApplication::focusChanged, this, &ResultRelay::Pass);
+        WhenActivationSettles(*this, [this] { Pass(); });
+        // Once the handler has ended: the windows it closes are gone by then.
+        QTimer::singleShot(0, this, &ResultRelay::Pass);
+    }
+
+    void Pass()
+    {
+        if (text_.isEmpty()) return;
+        QWidget* focus = QApplication::focusWidget();
+        auto* window = focus ? qobject_cast<Form*>(focus->window()) : nullptr;
+        if (!window || window == Forms::MainForm() || !window->IsLoaded() || !window->isEnabled()
+            || !HoldsActivationForGood(*window))
+            return;
+        Announce(*window, std::exchange(text_, QString()));
+        deleteLater();
+    }
+
+    QString text_;
+};
+
+// The word a step says with the drawing it makes, held by the drawn control
+// until the drawing is said.
+class RedrawnWord : public QObject {
+public:
+    static constexpr const char* Name = "forms_redrawn_word";
+    static QString Take(QWidget& control)
+    {
+        auto* held = control.findChild<QObject*>(QLatin1String(Name), Qt::FindDirectChildrenOnly);
+        return held ? std::exchange(static_cast<RedrawnWord*>(held)->word_, QString()) : QString();
+    }
+    static void Hold(QWidget& control, const QString& word)
+    {
+        auto* held = control.findChild<QObject*>(QLatin1String(Name), Qt::FindDirectChildrenOnly);
+        if (!held) held = new RedrawnWord(control);
+        static_cast<RedrawnWord*>(held)->word_ = word;
+    }
+
+private:
+    explicit RedrawnWord(QWidget& control)
+        : QObject(&control)
+    {
+        setObjectName(QLatin1String(Name));
+    }
+    QString word_;
+};
+
+// Says `text` at the control of `control`'s window that holds the focus.
+void AnnounceInWindowOf(QWidget& control, const QString& text)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == control.window()) Announce(*focus, text);
+}
+
 // Makes boxes Tab stops while a screen reader runs.
 class ReadingTabStops : public QObject {
 public:
@@ -222,11 +293,33 @@ void Announce(QWidget& where, const QString& text)
     if (!text.isEmpty()) Announcer::Of(where).Say(text);
 }
 
+void AnnounceResult(const QString& text)
+{
+    if (!text.isEmpty()) ResultRelay::Hold(text);
+}
+
 void AnnounceRedrawn(QWidget& control, const QString& text)
 {
-    // A focused control is read by the screen reader itself.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != &control && focus->window() == control.window()) Announce(*focus, text);
+    const QString word = RedrawnWord::Take(control);
+    // A focused control is read by the screen reader itself; the step's word is not part of it.
+    if (QApplication::focusWidget() == &control)
+        AnnounceInWindowOf(control, word);
+    else
+        AnnounceInWindowOf(control, word.isEmpty() ? text : word + QLatin1Char(' ') + text);
+}
+
+void AnnounceWithRedrawn(QWidget& control, const QString& word)
+{
+    if (word.isEmpty()) return;
+    RedrawnWord::Hold(control, word);
+    // The drawing's own notice goes out a turn after the step: the word waits
+    // one turn more, and is said alone when nothing took it.
+    QPointer<QWidget> drawn(&control);
+    QTimer::singleShot(0, &control, [drawn] {
+        QTimer::singleShot(0, drawn.data(), [drawn] {
+            if (drawn) AnnounceInWindowOf(*drawn, RedrawnWord::Take(*drawn));
+        });
+    });
 }
 
 void TellCurrentItem(QAbstractItemView& list)

@@ -29,10 +29,22 @@ void InstallAccessibility();
 // watch it.
 void Announce(QWidget& where, const QString& text);
 
+// A command's result (a database made, a file compacted, a report printed):
+// said once, at the window the person works in when the command's windows
+// have come and gone. A window that closes with its result leaves the text
+// to the window the person goes back to; the text waits there as Announce
+// has it. A later result replaces one no window has taken yet.
+void AnnounceResult(const QString& text);
+
 // A drawn control that a step redrew while the focus is on another control
 // of its window (the button that made the step): a screen reader speaks
 // `text` there. A focused control is read by the screen reader itself.
 void AnnounceRedrawn(QWidget& control, const QString& text);
+
+// A word a step says with what `control` says of the drawing the step makes
+// (the end of the data, before the group drawn again), or alone, at the
+// focused control of its window, when the step draws nothing.
+void AnnounceWithRedrawn(QWidget& control, const QString& word);
 
 // A list that takes the focus names its current item to a screen reader,
 // selected or not (the reader names a list's selected item by itself, else

@@ -243,6 +243,18 @@ std::shared_ptr<PdfPrinter> pdfPrinter()
     return pdf;
 }
 
+QString DeliveredTo(const Printer& printer)
+{
+    const std::shared_ptr<PrinterDevice> device = printer.Device();
+    if (const auto* pdf = dynamic_cast<const PdfPrinter*>(device.get())) {
+        // A file typed in the printer choice may name no folder: it lies in the current one.
+        const QFileInfo file(pdf->OutputPath());
+        return QStringLiteral("%1 in the folder %2")
+            .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+    }
+    return QStringLiteral("the printer %1").arg(device->DeviceName());
+}
+
 std::shared_ptr<PrinterDevice> SystemCatalog::wrap(const QPrinterInfo& info) const
 {
     auto& slot = known_[info.printerName()];

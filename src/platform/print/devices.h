@@ -51,6 +51,11 @@ QString defaultPdfFile();
 // The program's PDF printer (its file is defaultPdfFile() until one is chosen).
 std::shared_ptr<PdfPrinter> pdfPrinter();
 
+// Where a document printed now goes, as the program says it: a PDF file by
+// its name and folder ("Tellora.pdf in the folder /home/ann/Documents"), else
+// the printer by its name ("the printer Office").
+QString DeliveredTo(const Printer& printer);
+
 // The system's printers in the print service's order, then the PDF printer.
 // The default is the system's default printer, else the PDF printer.
 class SystemCatalog : public Catalog {
