@@ -251,7 +251,9 @@ TEST_F(Activation, OnADesktopThatKeepsMovingTheResultIsSaidByTheCap)
         QTest::qWait(100);
     }
     ASSERT_EQ(journal.said().size(), 1u);
-    EXPECT_EQ(journal.said()[0].rfind("said Date: " + FormatShortDate("2024-03-05").toStdString(), 0), 0u);
+    const std::string afterDelete = "said The reading of " + FormatShortDate("2024-03-06").toStdString()
+        + " at 07:00 AM was deleted. Date: " + FormatShortDate("2024-03-05").toStdString();
+    EXPECT_EQ(journal.said()[0].rfind(afterDelete, 0), 0u) << journal.said()[0];
     // Not at a still moment, which never came, but at the cap.
     EXPECT_GE(sinceClosed.elapsed(), capMs - 100);
     EXPECT_LT(sinceClosed.elapsed(), 2 * capMs);
