@@ -7,6 +7,7 @@
 #include "maintenance/backupset.h"
 #include "maintenance/files.h"
 #include "maintenance/register.h"
+#include "maintenance/system_calls.h"
 #include "model/picklist.h"
 
 #include <QDir>
@@ -16,15 +17,17 @@ namespace maintenancetest {
 
 using namespace shelltest;
 
-// Fails the named step ("create", "write", "sync", "rename", "delete",
-// "read") on paths that contain `where`, while it lives.
+using Call = files::sys::Call;
+
+// Fails every system call `call` on a path that contains `where` with
+// `error`, as a disk would, while it lives.
 struct InjectFault {
-    InjectFault(std::string step, QString where = {})
+    explicit InjectFault(Call call, QString where = {}, int error = EIO)
     {
-        files::SetFaultHook(
-            [step, where](std::string_view s, const QString& path) { return s == step && path.contains(where); });
+        files::sys::SetSeam([call, where, error](
+                                Call c, const QString& path) { return c == call && path.contains(where) ? error : 0; });
     }
-    ~InjectFault() { files::SetFaultHook({}); }
+    ~InjectFault() { files::sys::SetSeam({}); }
 };
 
 class MaintenanceTest : public ShellTest {
@@ -36,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        files::SetFaultHook({});
+        files::sys::SetSeam({});
         ShellTest::TearDown();
     }
 

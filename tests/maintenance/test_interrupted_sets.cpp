@@ -64,51 +64,21 @@ QByteArray padded(const QString& path)
     return QFile::encodeName(path) + QByteArray(75 - QFile::encodeName(path).size(), ' ');
 }
 
+// A move of a set's files: where a kill or a disk error is tried.
+bool isMove(Call call)
+{
+    return call == Call::Rename || call == Call::Link || call == Call::Unlink;
+}
+
 // Runs `work` in a child that ends at once, as a killed program does, at the
-// `at`-th move (from 0) that `work` hands to the seam. False when the child
-// ran to its end first.
-bool killedAtMove(const std::function<void(const files::MoveHook&)>& work, int at)
+// first system call `stops` picks. False when the child ran to its end first.
+bool killedWhere(const std::function<void()>& work, const std::function<bool(Call, const QString&)>& stops)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        int seen = 0;
-        work([&seen, at](std::string_view, const QString&) {
-            if (seen++ == at) ::_exit(0);
-            return false;
-        });
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The same, ending at the first move `stops` picks.
-bool killedWhere(const std::function<void(const files::MoveHook&)>& work,
-    const std::function<bool(std::string_view, const QString&)>& stops)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        work([stops](std::string_view move, const QString& path) {
-            if (stops(move, path)) ::_exit(0);
-            return false;
-        });
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A child stopped dead by the file library's own seam at the rename of a
-// copy over `name` (or at another of its steps).
-bool killedAtStep(const std::function<void()>& work, const char* step, const QString& name)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        files::SetFaultHook([step, name](std::string_view s, const QString& path) {
-            if (s == step && path.endsWith(name)) ::_exit(0);
-            return false;
+        files::sys::SetSeam([stops](Call call, const QString& path) {
+            if (stops(call, path)) ::_exit(0);
+            return 0;
         });
         work();
         ::_exit(1);
@@ -117,6 +87,35 @@ bool killedAtStep(const std::function<void()>& work, const char* step, const QSt
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// The same at the `at`-th move (from 0).
+bool killedAtMove(const std::function<void()>& work, int at)
+{
+    int seen = 0;
+    return killedWhere(work, [&seen, at](Call call, const QString&) { return isMove(call) && seen++ == at; });
+}
+
+// The same at `call` on a path ending in `name`.
+bool killedAt(const std::function<void()>& work, Call call, const QString& name)
+{
+    return killedWhere(work, [call, name](Call c, const QString& path) { return c == call && path.endsWith(name); });
+}
+
+// Fails the moves numbered in `failing` (from 0) with EIO while it lives;
+// with `noHardLinks`, every link fails as on a FAT disk. Counts the moves.
+struct FailingMoves {
+    explicit FailingMoves(std::vector<int> failing, bool noHardLinks = false)
+    {
+        files::sys::SetSeam([this, failing, noHardLinks](Call call, const QString&) {
+            if (!isMove(call)) return 0;
+            const int at = seen++;
+            if (noHardLinks && call == Call::Link) return EPERM;
+            return std::find(failing.begin(), failing.end(), at) != failing.end() ? EIO : 0;
+        });
+    }
+    ~FailingMoves() { files::sys::SetSeam({}); }
+    int seen = 0;
+};
 
 class Sets : public MaintenanceTest {
 protected:
@@ -169,9 +168,9 @@ protected:
         rewrite(backup.path(), copies);
         QDir::setCurrent(folder.path());
     }
-    static SetCopy run(Step step, const files::MoveHook& hook = {})
+    static SetCopy run(Step step)
     {
-        return step == Step::Backup ? BackupSet("JANE_DOE.mdb", "JANE_DOE", hook) : RestoreSet("JANE_DOE.mdb", hook);
+        return step == Step::Backup ? BackupSet("JANE_DOE.mdb", "JANE_DOE") : RestoreSet("JANE_DOE.mdb");
     }
 
     // The program started again, from the launch folder.
@@ -191,6 +190,13 @@ protected:
     }
 
     bool earlier() const { return snapshot(folder.path()) == program && snapshot(backup.path()) == copies; }
+    // The bytes of the earlier readings file the undo kept beside the person's.
+    QByteArray keptEarlier() const
+    {
+        const QStringList kept
+            = allFiles(folder.path()).filter(QRegularExpression("^JANE_DOE \\(earlier [A-Za-z0-9]{6}\\)\\.mdb$"));
+        return kept.size() == 1 ? snapshot(folder.path())[kept.front()] : QByteArray();
+    }
     bool whollyNew() const { return snapshot(folder.path()) == newProgram && snapshot(backup.path()) == newCopies; }
     void expectClean() const
     {
@@ -226,7 +232,7 @@ TEST_F(Sets, AKillOrADiskErrorAtAnyMoveIsMadeWholeByAStartFromAnotherFolder)
         for (int at = 0;; ++at) {
             SCOPED_TRACE("killed at move " + std::to_string(at));
             again();
-            if (!killedAtMove([&c](const files::MoveHook& hook) { run(c.step, hook); }, at)) {
+            if (!killedAtMove([&c] { run(c.step); }, at)) {
                 moves = at;
                 break;
             }
@@ -239,8 +245,11 @@ TEST_F(Sets, AKillOrADiskErrorAtAnyMoveIsMadeWholeByAStartFromAnotherFolder)
         for (int at = 0; at < moves; ++at) {
             SCOPED_TRACE("a disk error at move " + std::to_string(at));
             again();
-            int seen = 0;
-            const SetCopy copy = run(c.step, [&seen, at](std::string_view, const QString&) { return seen++ == at; });
+            SetCopy copy;
+            {
+                const FailingMoves failing({ at });
+                copy = run(c.step);
+            }
             startFromElsewhere();
             // Success is reported for the new set only; a failure leaves the earlier one.
             if (copy.outcome == SetCopy::Outcome::Done)
@@ -257,12 +266,12 @@ TEST_F(Sets, AKillOrADiskErrorAtAnyMoveOfTheStartsOwnWorkIsFinishedByTheNextStar
     struct Stop {
         const char* what;
         bool committed;
-        std::function<bool(std::string_view, const QString&)> at;
+        std::function<bool(Call, const QString&)> at;
     } const stops[] = {
         { "before the last copy is in place", false,
-            [](std::string_view move, const QString& path) { return move == "rename" && path.endsWith(".qst"); } },
+            [](Call call, const QString& path) { return call == Call::Rename && path.endsWith(".qst"); } },
         { "after the commit", true,
-            [](std::string_view move, const QString& path) { return move == "unlink" && path.endsWith("-old"); } },
+            [](Call call, const QString& path) { return call == Call::Unlink && path.endsWith("-old"); } },
     };
     for (const Case& c : { cases[0], cases[2] })
         for (const Stop& stop : stops) {
@@ -272,9 +281,8 @@ TEST_F(Sets, AKillOrADiskErrorAtAnyMoveOfTheStartsOwnWorkIsFinishedByTheNextStar
                 SCOPED_TRACE("start stopped at move " + std::to_string(at));
                 // Killed there.
                 again();
-                ASSERT_TRUE(killedWhere([&c](const files::MoveHook& hook) { run(c.step, hook); }, stop.at));
-                const bool reached = killedAtMove(
-                    [this](const files::MoveHook& hook) { RecoverInterruptedSets(folder.path(), hook); }, at);
+                ASSERT_TRUE(killedWhere([&c] { run(c.step); }, stop.at));
+                const bool reached = killedAtMove([this] { RecoverInterruptedSets(folder.path()); }, at);
                 if (reached) {
                     startFromElsewhere();
                     EXPECT_TRUE(stop.committed ? whollyNew() : earlier());
@@ -282,10 +290,13 @@ TEST_F(Sets, AKillOrADiskErrorAtAnyMoveOfTheStartsOwnWorkIsFinishedByTheNextStar
                 }
                 // A disk error there: the record stays for the next start.
                 again();
-                ASSERT_TRUE(killedWhere([&c](const files::MoveHook& hook) { run(c.step, hook); }, stop.at));
+                ASSERT_TRUE(killedWhere([&c] { run(c.step); }, stop.at));
                 int seen = 0;
-                RecoverInterruptedSets(
-                    folder.path(), [&seen, at](std::string_view, const QString&) { return seen++ == at; });
+                {
+                    const FailingMoves failing({ at });
+                    RecoverInterruptedSets(folder.path());
+                    seen = failing.seen;
+                }
                 if (seen > at) {
                     EXPECT_EQ(
                         (hidden(folder.path()) + hidden(backup.path())).filter(QRegularExpression("-set")).size(), 1);
@@ -306,7 +317,7 @@ TEST_F(Sets, AStartFromAnotherFolderMakesTheProgramFoldersSetsWhole)
     for (const Step step : { Step::Restore, Step::Backup }) {
         SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
         arrange(step, false);
-        ASSERT_TRUE(killedAtStep([step] { run(step); }, "rename", "JANE_DOE.qnm"));
+        ASSERT_TRUE(killedAt([step] { run(step); }, Call::Rename, "JANE_DOE.qnm"));
         EXPECT_FALSE(earlier());
         startFromElsewhere();
         EXPECT_TRUE(earlier());
@@ -317,7 +328,7 @@ TEST_F(Sets, AStartFromAnotherFolderMakesTheProgramFoldersSetsWhole)
 TEST_F(Sets, AReadingWrittenAfterAKillSurvivesTheStartABackupAndARestore)
 {
     arrange(Step::Restore, false);
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
     // Another program, or the person, writes to the file the restore left in place.
     addReadings(folder.file("JANE_DOE.mdb"), { { "2024-05-05", "07:15" } });
     const auto written = [] {
@@ -327,6 +338,8 @@ TEST_F(Sets, AReadingWrittenAfterAKillSurvivesTheStartABackupAndARestore)
     startInProgramFolder();
     EXPECT_TRUE(written());
     expectClean();
+    // The earlier readings file, its only copy, stays beside it where the person finds it.
+    EXPECT_EQ(keptEarlier(), program["JANE_DOE.mdb"]);
     desk.messages.clear();
     ASSERT_EQ(BackupSet("JANE_DOE.mdb", "JANE_DOE").outcome, SetCopy::Outcome::Done);
     ASSERT_EQ(RestoreSet("JANE_DOE.mdb").outcome, SetCopy::Outcome::Done);
@@ -335,27 +348,29 @@ TEST_F(Sets, AReadingWrittenAfterAKillSurvivesTheStartABackupAndARestore)
     EXPECT_TRUE(written());
     expectClean();
 
-    // A database the person deleted after the kill stays deleted, whether
-    // its copy had taken its place or not.
-    for (const char* killedAt : { "JANE_DOE.qnm", "JANE_DOE.mdb" }) {
-        SCOPED_TRACE(killedAt);
+    // A database the person deleted, or renamed away, after the kill: the
+    // earlier file the step kept is the only one left, and takes the free
+    // name again, whether the copy had taken its place or not.
+    for (const char* at : { "JANE_DOE.qnm", "JANE_DOE.mdb" }) {
+        SCOPED_TRACE(at);
         again();
-        ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", killedAt));
+        ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, at));
         ASSERT_TRUE(QFile::remove(folder.file("JANE_DOE.mdb")));
         startInProgramFolder();
-        EXPECT_FALSE(folder.exists("JANE_DOE.mdb"));
+        EXPECT_EQ(folder.read("JANE_DOE.mdb"), program["JANE_DOE.mdb"]);
         expectClean();
     }
 
     // A file copied in over it, as another program writes one, stays.
     again();
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
     makeDatabase("OTHER.mdb", { { "2025-06-06", "06:06" } });
     ASSERT_TRUE(QFile::remove(folder.file("JANE_DOE.mdb")));
     ASSERT_TRUE(QFile::rename(folder.file("OTHER.mdb"), folder.file("JANE_DOE.mdb")));
     const QByteArray theirs = folder.read("JANE_DOE.mdb");
     startInProgramFolder();
     EXPECT_EQ(folder.read("JANE_DOE.mdb"), theirs);
+    EXPECT_EQ(keptEarlier(), program["JANE_DOE.mdb"]);
     expectClean();
 }
 
@@ -368,7 +383,8 @@ TEST_F(Sets, ScratchCopiesOfAKilledStepGoAtTheNextStartAndAPersonsFileStays)
         SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
         // Killed once the first copy is whole, while the second is flushed.
         again();
-        ASSERT_TRUE(killedAtStep([step] { run(step); }, "sync", "JANE_DOE.qnm"));
+        ASSERT_TRUE(killedWhere([step] { run(step); },
+            [](Call call, const QString& path) { return call == Call::Fsync && path.contains(".JANE_DOE.qnm."); }));
         EXPECT_GE(hidden(step == Step::Backup ? backup.path() : folder.path()).size(), 2);
         startFromElsewhere();
         EXPECT_TRUE(earlier());
@@ -381,7 +397,7 @@ TEST_F(Sets, ARecordActsOnTheFilesBesideItWhereverItsFolderNowIs)
 {
     // The program folder moved.
     arrange(Step::Restore, false);
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
     const QString moved = folder.path() + "-moved";
     ASSERT_TRUE(QDir().rename(folder.path(), moved));
     desk.folder = moved;
@@ -397,7 +413,7 @@ TEST_F(Sets, ARecordActsOnTheFilesBesideItWhereverItsFolderNowIs)
     // The program folder copied, as `cp -a` copies it: the copy is made whole,
     // the original is left to its own start.
     again();
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
     const Snapshot killed = snapshot(folder.path());
     QTemporaryDir copyRoot;
     const QString copy = QDir(copyRoot.path()).filePath("Tellora");
@@ -416,7 +432,7 @@ TEST_F(Sets, ARecordActsOnTheFilesBesideItWhereverItsFolderNowIs)
 
     // The backup drive mounted under another name, and BACKUP.CFG saved with it.
     arrange(Step::Backup, false);
-    ASSERT_TRUE(killedAtStep([] { run(Step::Backup); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Backup); }, Call::Rename, "JANE_DOE.qnm"));
     QTemporaryDir mounts;
     const QString drive = QDir(mounts.path()).filePath("drive");
     ASSERT_TRUE(QDir().rename(backup.path(), drive));
@@ -441,13 +457,13 @@ TEST_F(Sets, ASecondCopyStartedDuringAStepLeavesItsSetAlone)
         ASSERT_GE(child, 0);
         if (child == 0) {
             // Stops between two renames of its set until the other copy has started.
-            files::SetFaultHook([&](std::string_view s, const QString& path) {
-                if (s == "rename" && path.endsWith("JANE_DOE.qnm")) {
+            files::sys::SetSeam([&](Call call, const QString& path) {
+                if (call == Call::Rename && path.endsWith("JANE_DOE.qnm")) {
                     QFile(waiting).open(QIODevice::WriteOnly);
                     for (int i = 0; i < 20000 && !QFileInfo::exists(go); ++i)
                         ::usleep(1000);
                 }
-                return false;
+                return 0;
             });
             ::_exit(run(step).outcome == SetCopy::Outcome::Done ? 0 : 1);
         }
@@ -470,7 +486,7 @@ TEST_F(Sets, AKeptFileThatIsAnotherNameOfTheTargetGoesAtTheNextStart)
 {
     arrange(Step::Restore, false);
     // Killed between keeping the old readings file and renaming its copy over it.
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.mdb"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.mdb"));
     // A start killed right after it removed the copy.
     const QStringList copiesLeft
         = hidden(folder.path()).filter(QRegularExpression("^\\.JANE_DOE\\.mdb\\.[A-Za-z0-9]{6}$"));
@@ -494,7 +510,7 @@ TEST_F(Sets, AnUndoMoveThatFailsKeepsTheRecordForTheNextStart)
     link();
     const QByteArray readings = QFileInfo(real).exists() ? snapshot(synced.path())["JANE_DOE.mdb"] : QByteArray();
     program = snapshot(folder.path());
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
     ASSERT_NE(snapshot(synced.path())["JANE_DOE.mdb"], readings);
     {
         // Nothing in the synced folder can be moved during this start.
