@@ -8,6 +8,7 @@
 #include "maintenance/files.h"
 #include "maintenance/register.h"
 #include "maintenance/system_calls.h"
+#include "maintenance/windows/restbackup.h"
 #include "model/picklist.h"
 
 #include <QDir>
@@ -91,6 +92,21 @@ protected:
         }
         ASSERT_TRUE(list.SelectFile(file)) << file.toStdString();
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.currentItem()).center());
+    }
+
+    RestBackup* restore()
+    {
+        EXPECT_TRUE(main()->mnuUtilitiesRestore.Trigger());
+        return Forms::Find<RestBackup>();
+    }
+    // Restores `file` as the user does, from the restore window.
+    void restoreByWindow(const QString& file)
+    {
+        desk.messages.clear();
+        RestBackup* w = restore();
+        ASSERT_NE(w, nullptr);
+        doubleClick(w->File1, file);
+        flushDeletes();
     }
 
     bool locked() const

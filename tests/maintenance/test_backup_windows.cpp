@@ -31,11 +31,6 @@ protected:
     }
     void backUp() { ASSERT_TRUE(main()->mnuUtilitiesBackup.Trigger()); }
     void closeDatabase() { click(&record()->Command1); }
-    RestBackup* restore()
-    {
-        EXPECT_TRUE(main()->mnuUtilitiesRestore.Trigger());
-        return Forms::Find<RestBackup>();
-    }
     Cback* cback() { return Forms::Find<Cback>(); }
     Brow* brow() { return Forms::Find<Brow>(); }
 };

@@ -115,19 +115,6 @@ protected:
         }
         return files;
     }
-    RestBackup* restore()
-    {
-        EXPECT_TRUE(main()->mnuUtilitiesRestore.Trigger());
-        return Forms::Find<RestBackup>();
-    }
-    void restoreByWindow(const QString& file)
-    {
-        desk.messages.clear();
-        RestBackup* w = restore();
-        ASSERT_NE(w, nullptr);
-        doubleClick(w->File1, file);
-        flushDeletes();
-    }
     // A backup of JANE_DOE.mdb made while another program held it: whole and
     // holding exactly the committed readings, or refused.
     void expectCommittedOrRefused(const SetCopy& copy, const std::string& committed)
