@@ -54,22 +54,29 @@ Result stageDatabase(const QString& source, const QString& target, const QString
     if (::stat(native(source).constData(), &st) != 0) return failure(QStringLiteral("Cannot read"), source, errno);
     const bool readOnly = !mayWriteBeside(LinkedFile(source));
     const QByteArray name = native(scratch);
+    // The descriptor is closed only once the hold is released, since closing
+    // it drops the process's locks on the file (the program holds no other
+    // connection to it meanwhile).
+    Fd in(sys::Open(native(source), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (in.get() < 0) return failure(QStringLiteral("Cannot open"), source, errno);
     try {
         // No writer changes the source from the first byte read to the last.
-        std::unique_ptr<Fd> in;
         std::optional<dao::ReadHold> hold(std::in_place, native(source).toStdString(), readOnly);
         if (hold->WholeInFile()) {
+            // The file held, should another have taken the name since it was opened.
+            struct stat opened {
+            }, named {};
+            if (::fstat(in.get(), &opened) != 0 || ::stat(native(source).constData(), &named) != 0
+                || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+                in.reset(sys::Open(native(source), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            if (in.get() < 0) return failure(QStringLiteral("Cannot open"), source, errno);
             Fd out(sys::Open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
             if (out.get() < 0) return failure(QStringLiteral("Cannot create a file beside"), target, errno);
             ::fchmod(out.get(), st.st_mode & 07777);
             // The file's bytes under the read lock, copied in the kernel: the
-            // quickest consistent copy. The descriptor is closed only once the
-            // hold is released, since closing it drops the process's locks on
-            // the file (the program holds no other connection to it meanwhile).
-            in.reset(new Fd(sys::Open(native(source), O_RDONLY | O_NONBLOCK | O_CLOEXEC)));
-            if (in->get() < 0) return failure(QStringLiteral("Cannot open"), source, errno);
+            // quickest consistent copy.
             errno = 0;
-            if (!copyBytes(in->get(), out.get(), name))
+            if (!copyBytes(in.get(), out.get(), name))
                 return failure(QStringLiteral("Cannot write"), scratch, errno ? errno : ENOSPC);
             // The copy is checked from memory while its bytes go to the disk.
             std::optional<dao::Error> unreadable;

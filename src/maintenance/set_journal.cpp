@@ -541,6 +541,11 @@ Finish finishRecord(const QByteArray& path, const QString& first, RecordName nam
     return {};
 }
 
+Result anotherCopy(const QString& set)
+{
+    return { QStringLiteral("Another copy of the program is replacing %1.").arg(set), true };
+}
+
 Result stopped(const Finish& f, const QString& path, const QString& set)
 {
     using Kind = Finish::Kind;
@@ -551,17 +556,17 @@ Result stopped(const Finish& f, const QString& path, const QString& set)
                      .arg(path, set),
             true };
     case Kind::Held:
-        return { QStringLiteral("Another copy of the program is replacing %1.").arg(set), true };
+        return anotherCopy(set);
     case Kind::LockRefused:
         return { QStringLiteral("%1 cannot be locked (%2), so the program cannot tell whether another copy of it "
                                 "is replacing %3. Nothing was changed.")
                      .arg(path, f.why, set),
             true };
     case Kind::Unsettled:
-        return {
-            QStringLiteral("A backup or restore of %1 was stopped part way and cannot be undone: %2.").arg(set, f.why),
-            true
-        };
+        return { QStringLiteral("A backup or restore of %1 was stopped part way, and the set cannot be made whole: %2. "
+                                "Nothing was changed.")
+                     .arg(set, f.why),
+            true };
     case Kind::Finished:
         break;
     }

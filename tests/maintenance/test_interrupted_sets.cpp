@@ -818,9 +818,10 @@ TEST_F(Sets, TwoCopiesInterleavedBetweenTheFileCopiesNeverMixASet)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // Stops once the readings file is copied, before the store's copy is made.
+            // Stops once the readings file is copied, before the store is opened.
+            const QString store = QDir(step == Step::Backup ? folder.path() : backup.path()).filePath("JANE_DOE.qnm");
             files::sys::SetSeam([&](Call call, const QString& path) {
-                if (call == Call::Create && path.contains(".JANE_DOE.qnm.")) {
+                if (call == Call::Open && QFileInfo(path).absoluteFilePath() == store) {
                     QFile(waiting).open(QIODevice::WriteOnly);
                     for (int i = 0; i < 20000 && !QFileInfo::exists(go); ++i)
                         ::usleep(1000);
