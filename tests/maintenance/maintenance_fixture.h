@@ -31,6 +31,37 @@ struct InjectFault {
     ~InjectFault() { files::sys::SetSeam({}); }
 };
 
+using Snapshot = QMap<QString, QByteArray>;
+
+// Every file of a folder, hidden ones included.
+inline QStringList allFiles(const QString& path)
+{
+    return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every file of a folder, hidden ones included, with its bytes.
+inline Snapshot snapshot(const QString& path)
+{
+    Snapshot files;
+    for (const QString& name : allFiles(path)) {
+        QFile f(QDir(path).filePath(name));
+        files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    return files;
+}
+
+// The folder holds exactly the snapshot's files again.
+inline void rewrite(const QString& path, const Snapshot& files)
+{
+    for (const QString& name : allFiles(path))
+        QFile::remove(QDir(path).filePath(name));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile f(QDir(path).filePath(it.key()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(it.value());
+    }
+}
+
 class MaintenanceTest : public ShellTest {
 protected:
     void SetUp() override

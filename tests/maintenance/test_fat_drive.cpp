@@ -21,8 +21,6 @@ using namespace maintenancetest;
 
 namespace {
 
-using Snapshot = QMap<QString, QByteArray>;
-
 QString tool(const char* name)
 {
     const QString found = QStandardPaths::findExecutable(name);
@@ -98,27 +96,6 @@ protected:
             ::utimensat(AT_FDCWD, QFile::encodeName(QDir(drive).filePath(name)).constData(), times, 0);
     }
 
-    static Snapshot snapshot(const QString& path)
-    {
-        Snapshot files;
-        for (const QString& name : filesOf(path)) {
-            QFile f(QDir(path).filePath(name));
-            files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }
-        return files;
-    }
-    // The drive holds exactly `files` again.
-    void rewrite(const Snapshot& files)
-    {
-        for (const QString& name : filesOf(drive))
-            QFile::remove(QDir(drive).filePath(name));
-        for (auto it = files.cbegin(); it != files.cend(); ++it) {
-            QFile f(QDir(drive).filePath(it.key()));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(it.value());
-        }
-        age();
-    }
     // The drive holds the earlier copies or the program folder's set, whole.
     bool earlierOrNew() const
     {
@@ -172,7 +149,8 @@ TEST_F(FatDrive, ABackupKilledAtAnyMoveThenTheDriveMountedAgainIsMadeWholeByTheN
     int moves = 0;
     for (int at = 0;; ++at) {
         SCOPED_TRACE("killed at move " + std::to_string(at));
-        rewrite(copies);
+        rewrite(drive, copies);
+        age();
         if (!killedAtMove(at)) {
             moves = at;
             break;

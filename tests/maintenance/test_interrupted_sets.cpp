@@ -23,37 +23,7 @@ using namespace maintenancetest;
 
 namespace {
 
-using Snapshot = QMap<QString, QByteArray>;
-
 enum class Step { Backup, Restore };
-
-QStringList allFiles(const QString& path)
-{
-    return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Every file of a folder, hidden ones included, with its bytes.
-Snapshot snapshot(const QString& path)
-{
-    Snapshot files;
-    for (const QString& name : allFiles(path)) {
-        QFile f(QDir(path).filePath(name));
-        files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    return files;
-}
-
-// The folder holds exactly the snapshot's files again.
-void rewrite(const QString& path, const Snapshot& files)
-{
-    for (const QString& name : allFiles(path))
-        QFile::remove(QDir(path).filePath(name));
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QFile f(QDir(path).filePath(it.key()));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(it.value());
-    }
-}
 
 // The program's records and scratch copies.
 QStringList hidden(const QString& path)
@@ -65,6 +35,47 @@ QByteArray padded(const QString& path)
 {
     return QFile::encodeName(path) + QByteArray(75 - QFile::encodeName(path).size(), ' ');
 }
+
+// Another copy of the program, in a child, that runs `work` and waits at the
+// first system call `at` picks until it is let go.
+struct PausedCopy {
+    PausedCopy(const QString& scratch, const std::function<bool()>& work, std::function<bool(Call, const QString&)> at)
+        : waiting(QDir(scratch).filePath("waiting"))
+        , go(QDir(scratch).filePath("go"))
+    {
+        QFile::remove(waiting);
+        QFile::remove(go);
+        child = ::fork();
+        if (child != 0) return;
+        files::sys::SetSeam([this, at](Call call, const QString& path) {
+            if (at(call, path)) {
+                QFile(waiting).open(QIODevice::WriteOnly);
+                for (int i = 0; i < 20000 && !QFileInfo::exists(go); ++i)
+                    ::usleep(1000);
+            }
+            return 0;
+        });
+        ::_exit(work() ? 0 : 1);
+    }
+    // True once it waits there.
+    bool paused() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!QFileInfo::exists(waiting) && std::chrono::steady_clock::now() < deadline)
+            ::usleep(1000);
+        return QFileInfo::exists(waiting);
+    }
+    // Lets it go on; true when its work succeeded.
+    bool succeeds() const
+    {
+        QFile(go).open(QIODevice::WriteOnly);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    QString waiting, go;
+    pid_t child = -1;
+};
 
 // What a FAT disk answers where another answers 0: no hard link, and no
 // file made without a name.
@@ -462,33 +473,13 @@ TEST_F(Sets, ASecondCopyStartedDuringAStepLeavesItsSetAlone)
     for (const Step step : { Step::Restore, Step::Backup }) {
         SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
         arrange(step, false);
-        const QString waiting = QDir(launch.path()).filePath("waiting"), go = QDir(launch.path()).filePath("go");
-        QFile::remove(waiting);
-        QFile::remove(go);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Stops between two renames of its set until the other copy has started.
-            files::sys::SetSeam([&](Call call, const QString& path) {
-                if (call == Call::Rename && path.endsWith("JANE_DOE.qnm")) {
-                    QFile(waiting).open(QIODevice::WriteOnly);
-                    for (int i = 0; i < 20000 && !QFileInfo::exists(go); ++i)
-                        ::usleep(1000);
-                }
-                return 0;
-            });
-            ::_exit(run(step).outcome == SetCopy::Outcome::Done ? 0 : 1);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!QFileInfo::exists(waiting) && std::chrono::steady_clock::now() < deadline)
-            ::usleep(1000);
-        ASSERT_TRUE(QFileInfo::exists(waiting));
+        // Stops between two renames of its set until the other copy has started.
+        const PausedCopy copy(
+            launch.path(), [step] { return run(step).outcome == SetCopy::Outcome::Done; },
+            [](Call call, const QString& path) { return call == Call::Rename && path.endsWith("JANE_DOE.qnm"); });
+        ASSERT_TRUE(copy.paused());
         startInProgramFolder();
-        QFile(go).open(QIODevice::WriteOnly);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(copy.succeeds());
         EXPECT_TRUE(whollyNew());
         expectClean();
     }
@@ -812,37 +803,19 @@ TEST_F(Sets, TwoCopiesInterleavedBetweenTheFileCopiesNeverMixASet)
         SCOPED_TRACE(
             step == Step::Restore ? "a restore stopped, a backup meanwhile" : "a backup stopped, a restore meanwhile");
         arrange(step, false);
-        const QString waiting = QDir(launch.path()).filePath("waiting"), go = QDir(launch.path()).filePath("go");
-        QFile::remove(waiting);
-        QFile::remove(go);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Stops once the readings file is copied, before the store is opened.
-            const QString store = QDir(step == Step::Backup ? folder.path() : backup.path()).filePath("JANE_DOE.qnm");
-            files::sys::SetSeam([&](Call call, const QString& path) {
-                if (call == Call::Open && QFileInfo(path).absoluteFilePath() == store) {
-                    QFile(waiting).open(QIODevice::WriteOnly);
-                    for (int i = 0; i < 20000 && !QFileInfo::exists(go); ++i)
-                        ::usleep(1000);
-                }
-                return 0;
+        // Stops once the readings file is copied, before the store is opened.
+        const QString store = QDir(step == Step::Backup ? folder.path() : backup.path()).filePath("JANE_DOE.qnm");
+        const PausedCopy first(
+            launch.path(), [step] { return run(step).outcome == SetCopy::Outcome::Done; },
+            [store](Call call, const QString& path) {
+                return call == Call::Open && QFileInfo(path).absoluteFilePath() == store;
             });
-            ::_exit(run(step).outcome == SetCopy::Outcome::Done ? 0 : 1);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!QFileInfo::exists(waiting) && std::chrono::steady_clock::now() < deadline)
-            ::usleep(1000);
-        ASSERT_TRUE(QFileInfo::exists(waiting));
+        ASSERT_TRUE(first.paused());
         // The second copy's step on the same set, meanwhile.
         const SetCopy second = run(other);
-        QFile(go).open(QIODevice::WriteOnly);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(first.succeeds());
         EXPECT_EQ(second.outcome, SetCopy::Outcome::Failed);
         EXPECT_TRUE(second.blocker.startsWith("Another copy of the program")) << second.blocker.toStdString();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_TRUE(whollyNew());
         expectClean();
     }

@@ -105,16 +105,6 @@ void killWriterInsideATransaction(const QString& file)
 
 class Outside : public MaintenanceTest {
 protected:
-    // Every file of a folder, hidden ones included, with its bytes.
-    static QMap<QString, QByteArray> snapshot(const QString& path)
-    {
-        QMap<QString, QByteArray> files;
-        for (const QString& name : filesOf(path)) {
-            QFile f(QDir(path).filePath(name));
-            files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }
-        return files;
-    }
     // A backup of JANE_DOE.mdb made while another program held it: whole and
     // holding exactly the committed readings, or refused.
     void expectCommittedOrRefused(const SetCopy& copy, const std::string& committed)
