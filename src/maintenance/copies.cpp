@@ -64,8 +64,8 @@ Result stageDatabase(const QString& source, const QString& target, const QString
         std::optional<dao::ReadHold> hold(std::in_place, native(source).toStdString(), readOnly);
         if (hold->WholeInFile()) {
             // The file held, should another have taken the name since it was opened.
-            struct stat opened {
-            }, named {};
+            struct stat opened { };
+            struct stat named { };
             if (::fstat(in.get(), &opened) != 0 || ::stat(native(source).constData(), &named) != 0
                 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
                 in.reset(sys::Open(native(source), O_RDONLY | O_NONBLOCK | O_CLOEXEC));

@@ -188,6 +188,7 @@ enum class Stage {
     Named, // at its name: copies may exist, no target moved
     Placing, // what each target was and each copy is, recorded: moves may have begun
     Committed, // at its done name: the set is the new one
+    Unflushed, // renamed to its done name, but the disk did not say that rename is durable
 };
 
 // The first reason a set could not be settled.
@@ -282,7 +283,6 @@ struct SetJournal::State {
     quint64 selfDev = 0, selfIno = 0;
     QByteArray seal; // of the last line
     std::vector<Entry> entries;
-    bool durable = true; // the commit was flushed
 
     Paths pathsOf(const Entry& e) const
     {
@@ -606,7 +606,7 @@ Result FinishInterruptedSet(const QString& firstTarget, SetUse use)
     // A record under its scratch name: another step writing its own, or one that died doing so.
     for (const QString& found :
         dir.entryList({ name + QStringLiteral(".*") }, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (found.size() != name.size() + 7) continue;
+        if (found.size() != name.size() + 7 || !found.startsWith(name + QLatin1Char('.'))) continue;
         const Finish f = finishRecord(native(dir.filePath(found)), info.fileName(), RecordName::Scratch);
         if (use == SetUse::Replaced && (f.kind == Kind::Held || f.kind == Kind::LockRefused))
             return stopped(f, dir.filePath(found), firstTarget);
@@ -730,7 +730,7 @@ SetJournal::~SetJournal()
     State& s = *state_;
     if (s.path.isEmpty()) return;
     // A commit not known to be on the disk: the next start finishes whichever name it finds.
-    if (s.stage == Stage::Committed && !s.durable) return;
+    if (s.stage == Stage::Unflushed) return;
     if (s.settle().isEmpty() && removed(s.path).isEmpty()) syncFolder(s.folder);
 }
 
@@ -788,11 +788,9 @@ Result SetJournal::Place(const std::vector<bool>& journalsGo)
     const QByteArray done = s.path + "-done";
     if (!renameFree(s.path, done)) return failure(QStringLiteral("Cannot replace"), decoded(s.path), errno);
     s.path = done;
+    s.stage = Stage::Unflushed;
+    if (!syncFolder(s.folder)) return failure(QStringLiteral("Cannot flush the folder of"), decoded(done), errno);
     s.stage = Stage::Committed;
-    if (!syncFolder(s.folder)) {
-        s.durable = false;
-        return failure(QStringLiteral("Cannot flush the folder of"), decoded(done), errno);
-    }
     return {};
 }
 

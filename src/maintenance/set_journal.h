@@ -14,10 +14,12 @@
 //
 // TARGET and COPY are bare names, percent-encoded. OLD is "none" where the
 // target did not exist, else "DEV INO SIZE MTIME" of the file it was (MTIME in
-// nanoseconds); NEW is "DEV INO SIZE MTIME PRINT" of the copy, PRINT a digest
-// of its first and last 64 KiB. SUM seals the line: the first 16 hex digits
-// of the SHA-1 of the previous line's SUM (empty for the first line) and the
-// line's text before it, so a line changed, cut or left out breaks the seal.
+// nanoseconds); NEW is "DEV INO SIZE MTIME PRINT" of the copy, PRINT the first
+// 16 hex digits of the SHA-1 of its first 64 KiB followed by its last 64 KiB
+// (the whole file twice when smaller). SUM seals the line: the first 16 hex
+// digits of the SHA-1 of the previous line's SUM (empty for the first line)
+// followed by the line's text before it, so a line changed, cut or left out
+// breaks the seal.
 //
 // Invariants (the code cites them by number):
 //
