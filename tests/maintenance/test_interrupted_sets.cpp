@@ -1,7 +1,10 @@
 // A backup or a restore stopped at any move of its set (the program killed,
 // or the disk failing there), then the program started as people start it:
 // the set is all earlier or all new, no record or scratch copy stays, and
-// nothing the person did after the stop is undone.
+// nothing the person did after the stop is undone. The record touches no file
+// it cannot prove its own, never loses an earlier file before its commit, and
+// a step that cannot be sure of its set (another copy at work, a lock or a
+// flush refused, a record it cannot read) stops and says what stands in the way.
 #include "maintenance_fixture.h"
 
 #include "maintenance/backupset.h"
