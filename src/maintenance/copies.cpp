@@ -145,11 +145,11 @@ Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies)
     QStringList readFrom;
     for (const auto& copy : copies)
         readFrom << QFileInfo(copy.first).absolutePath();
-    // Both ends are held until the step ends, against steps of any copy of the program.
+    // Both ends are held until the step ends, against steps of any copy of the program (invariant 9).
     const SetHold ends(QFileInfo(firstTarget).absolutePath(), readFrom);
     if (!ends.Taken()) return ends.Taken();
     // A set a dead step left half replaced, here or where it is copied from,
-    // is whole again first; one that cannot be made whole is not touched.
+    // is whole again first; one that cannot be made whole is not touched (invariant 9).
     if (Result r = FinishInterruptedSet(firstTarget, SetUse::Replaced); !r) return r;
     if (Result r = FinishInterruptedSet(copies.front().first, SetUse::Read); !r) return r;
     for (const auto& [source, target] : copies)

@@ -57,7 +57,8 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(32 << 20));
         f.close();
         ASSERT_TRUE(run("mkfs.vfat", { image }));
-        mount();
+        // A container may offer /dev/fuse and still refuse the mount.
+        if (!mountDrive()) GTEST_SKIP() << "fusefat cannot mount here";
         ASSERT_TRUE(SaveBackupPath(drive).ok());
         // Names of the set whose scratch and record names take as many
         // directory slots as the names they are renamed to (fusefat 0.1a
@@ -78,11 +79,12 @@ protected:
     }
 
     // One thread: fusefat's threads race on the table of clusters.
-    void mount()
+    bool mountDrive()
     {
-        ASSERT_TRUE(run("fusefat", { "-s", "-o", "rw+", image, drive }));
-        mounted = true;
+        mounted = run("fusefat", { "-s", "-o", "rw+", image, drive });
+        return mounted;
     }
+    void mount() { ASSERT_TRUE(mountDrive()); }
     void unmount()
     {
         ASSERT_TRUE(run("fusermount", { "-u", drive }));
