@@ -559,80 +559,86 @@ struct StartAt {
     bool inside = false;
 };
 
+// One case to a test, so that they run side by side.
+class WithoutHardLinks : public Sets, public ::testing::WithParamInterface<int> { };
+
 } // namespace
 
-TEST_F(Sets, WithoutHardLinksNoEarlierFileIsLostWhateverStopsTheStepAndWhateverThePersonDoes)
+TEST_P(WithoutHardLinks, NoEarlierFileIsLostWhateverStopsTheStepAndWhateverThePersonDoes)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        arrange(c.step, c.fewer);
-        const QString replaced = c.step == Step::Backup ? backup.path() : folder.path();
-        // Each of the files `want` is still in the replaced folder, under a name the person sees.
-        const auto kept = [&](const Snapshot& want) {
-            const Snapshot now = snapshot(replaced);
-            for (auto it = want.cbegin(); it != want.cend(); ++it)
-                if (std::none_of(now.keyBegin(), now.keyEnd(),
-                        [&](const QString& name) { return !name.startsWith('.') && now[name] == it.value(); }))
-                    return false;
-            return true;
-        };
-        const auto startWithoutLinks = [this] {
-            const FailingMoves noLinks({}, true);
-            startFromElsewhere();
-        };
-        int moves = 0;
-        for (int at = 0;; ++at) {
-            SCOPED_TRACE("move " + std::to_string(at));
-            again();
-            if (!killedAtMove([&c] { run(c.step); }, at, true)) {
-                moves = at;
-                break;
-            }
-            startWithoutLinks();
-            EXPECT_TRUE(earlier() || whollyNew());
-            expectClean();
-
-            // Killed there, then the person renames the readings file away:
-            // before the commit, no earlier file is lost.
-            again();
-            ASSERT_TRUE(killedAtMove([&c] { run(c.step); }, at, true));
-            const bool committed = QFileInfo::exists(QDir(replaced).filePath(".JANE_DOE.mdb-set-done"));
-            const QString readings = QDir(replaced).filePath("JANE_DOE.mdb");
-            if (QFileInfo::exists(readings)) {
-                ASSERT_TRUE(QFile::rename(readings, readings + ".moved"));
-            }
-            startWithoutLinks();
-            if (c.step == Step::Backup)
-                EXPECT_TRUE(kept(committed ? newCopies : copies));
-            else
-                EXPECT_TRUE(kept(committed ? newProgram : program));
-            expectClean();
-
-            // That move fails, and so does the next (the step's own undo, or its next move).
-            again();
-            SetCopy copy;
-            {
-                const FailingMoves failing({ at, at + 1 }, true);
-                copy = run(c.step);
-            }
-            startWithoutLinks();
-            EXPECT_TRUE(copy.outcome == SetCopy::Outcome::Done ? whollyNew() : earlier());
-            expectClean();
-
-            // Killed there, then a start whose first move fails, then another start.
-            again();
-            ASSERT_TRUE(killedAtMove([&c] { run(c.step); }, at, true));
-            {
-                const FailingMoves failing({ 0 }, true);
-                RecoverInterruptedSets(folder.path());
-            }
-            startWithoutLinks();
-            EXPECT_TRUE(earlier() || whollyNew());
-            expectClean();
+    const Case& c = cases[GetParam()];
+    arrange(c.step, c.fewer);
+    const QString replaced = c.step == Step::Backup ? backup.path() : folder.path();
+    // Each of the files `want` is still in the replaced folder, under a name the person sees.
+    const auto kept = [&](const Snapshot& want) {
+        const Snapshot now = snapshot(replaced);
+        for (auto it = want.cbegin(); it != want.cend(); ++it)
+            if (std::none_of(now.keyBegin(), now.keyEnd(),
+                    [&](const QString& name) { return !name.startsWith('.') && now[name] == it.value(); }))
+                return false;
+        return true;
+    };
+    const auto startWithoutLinks = [this] {
+        const FailingMoves noLinks({}, true);
+        startFromElsewhere();
+    };
+    int moves = 0;
+    for (int at = 0;; ++at) {
+        SCOPED_TRACE("move " + std::to_string(at));
+        again();
+        if (!killedAtMove([&c] { run(c.step); }, at, true)) {
+            moves = at;
+            break;
         }
-        EXPECT_GE(moves, c.fewer ? 7 : 11);
+        startWithoutLinks();
+        EXPECT_TRUE(earlier() || whollyNew());
+        expectClean();
+
+        // Killed there, then the person renames the readings file away:
+        // before the commit, no earlier file is lost.
+        again();
+        ASSERT_TRUE(killedAtMove([&c] { run(c.step); }, at, true));
+        const bool committed = QFileInfo::exists(QDir(replaced).filePath(".JANE_DOE.mdb-set-done"));
+        const QString readings = QDir(replaced).filePath("JANE_DOE.mdb");
+        if (QFileInfo::exists(readings)) {
+            ASSERT_TRUE(QFile::rename(readings, readings + ".moved"));
+        }
+        startWithoutLinks();
+        if (c.step == Step::Backup)
+            EXPECT_TRUE(kept(committed ? newCopies : copies));
+        else
+            EXPECT_TRUE(kept(committed ? newProgram : program));
+        expectClean();
+
+        // That move fails, and so does the next (the step's own undo, or its next move).
+        again();
+        SetCopy copy;
+        {
+            const FailingMoves failing({ at, at + 1 }, true);
+            copy = run(c.step);
+        }
+        startWithoutLinks();
+        EXPECT_TRUE(copy.outcome == SetCopy::Outcome::Done ? whollyNew() : earlier());
+        expectClean();
+
+        // Killed there, then a start whose first move fails, then another start.
+        again();
+        ASSERT_TRUE(killedAtMove([&c] { run(c.step); }, at, true));
+        {
+            const FailingMoves failing({ 0 }, true);
+            RecoverInterruptedSets(folder.path());
+        }
+        startWithoutLinks();
+        EXPECT_TRUE(earlier() || whollyNew());
+        expectClean();
     }
+    EXPECT_GE(moves, c.fewer ? 7 : 11);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WithoutHardLinks, ::testing::Range(0, int(std::size(cases))), [](const ::testing::TestParamInfo<int>& info) {
+        return QString(cases[info.param].what).replace(' ', '_').toStdString();
+    });
 
 TEST_F(Sets, APersonsHiddenFilesNamedLikeRecordsAreNeverTouched)
 {
