@@ -6,6 +6,7 @@ pkgs=(build-essential cmake pkg-config
       libsqlite3-dev libsqlitecpp-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       poppler-utils fonts-liberation2 xdg-utils
+      fusefat dosfstools
       clang-format git)
 missing=()
 for p in "${pkgs[@]}"; do

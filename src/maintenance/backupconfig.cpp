@@ -1,6 +1,7 @@
 #include "backupconfig.h"
 
 #include "file_support.h"
+#include "system_calls.h"
 
 #include <QDir>
 
@@ -18,14 +19,14 @@ using files::Result;
 Result ReadRecord(const QString& path, int recordLength, int number, QByteArray& bytes)
 {
     bytes.clear();
-    if (injected("read", path)) return failure(QStringLiteral("Cannot read"), path, EIO);
-    Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    Fd fd(files::sys::Open(native(path), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return failure(QStringLiteral("Cannot open"), path, errno);
     QByteArray buffer(recordLength, '\0');
     const off_t at = static_cast<off_t>(number - 1) * recordLength;
     std::size_t got = 0;
     while (got < static_cast<std::size_t>(buffer.size())) {
-        const ssize_t n = ::pread(fd.get(), buffer.data() + got, buffer.size() - got, at + static_cast<off_t>(got));
+        const ssize_t n = files::sys::ReadAt(
+            fd.get(), buffer.data() + got, buffer.size() - got, at + static_cast<off_t>(got), native(path));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -44,16 +45,14 @@ Result WriteRecord(const QString& given, int recordLength, int number, const QBy
     const QString path = LinkedFile(given);
     if (bytes.size() != recordLength)
         return Result { QStringLiteral("A record of %1 bytes is not %2 long").arg(bytes.size()).arg(recordLength) };
-    errno = 0;
-    if (injected("write", given)) return failure(QStringLiteral("Cannot write"), path, EACCES);
     if (Result r = checkRegular(path, true); !r) return r;
     // The old file, whole, is the start of the new one: a longer file keeps its tail.
     struct stat st { };
     const bool existed = ::stat(native(path).constData(), &st) == 0;
-    Fd in(existed ? ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1);
+    Fd in(existed ? files::sys::Open(native(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1);
     if (existed && in.get() < 0) return failure(QStringLiteral("Cannot open"), path, errno);
     QByteArray name = scratchTemplate(path);
-    Fd out(::mkostemp(name.data(), O_CLOEXEC));
+    Fd out(files::sys::MakeTemporary(name, O_CLOEXEC));
     if (out.get() < 0) return failure(QStringLiteral("Cannot create a file beside"), path, errno);
     RemoveScratch scratch { name };
     const QString scratchPath = QFile::decodeName(name);
@@ -64,20 +63,20 @@ Result WriteRecord(const QString& given, int recordLength, int number, const QBy
         ::umask(mask);
         ::fchmod(out.get(), 0666 & ~mask);
     }
-    if (existed && !copyBytes(in.get(), out.get()))
+    if (existed && !copyBytes(in.get(), out.get(), name))
         return failure(QStringLiteral("Cannot write"), scratchPath, errno ? errno : ENOSPC);
     const off_t at = static_cast<off_t>(number - 1) * recordLength;
     std::size_t put = 0;
     while (put < static_cast<std::size_t>(bytes.size())) {
-        const ssize_t n
-            = ::pwrite(out.get(), bytes.constData() + put, bytes.size() - put, at + static_cast<off_t>(put));
+        const ssize_t n = files::sys::WriteAt(
+            out.get(), bytes.constData() + put, bytes.size() - put, at + static_cast<off_t>(put), name);
         if (n < 0) {
             if (errno == EINTR) continue;
             return failure(QStringLiteral("Cannot write"), scratchPath, errno);
         }
         put += static_cast<std::size_t>(n);
     }
-    if (Result r = flushScratch(out, scratchPath, path); !r) return r;
+    if (Result r = flushScratch(out, scratchPath); !r) return r;
     if (Result r = renameOver(scratch, path); !r) return r;
     syncFolder(folderOf(path));
     return {};

@@ -13,7 +13,12 @@ const char* const storeExtensions[] = { ".qnm", ".qst" };
 
 SetCopy failed(const QString& why)
 {
-    return SetCopy { SetCopy::Outcome::Failed, why };
+    return SetCopy { SetCopy::Outcome::Failed, why, {} };
+}
+
+SetCopy failed(const files::Result& r)
+{
+    return SetCopy { SetCopy::Outcome::Failed, r.error, r.blocked ? r.error : QString() };
 }
 
 // The backup folder from BACKUP.CFG, or why there is none to use.
@@ -22,7 +27,7 @@ std::optional<SetCopy> backupFolder(QString& folder)
     const BackupConfig config = ReadBackupConfig();
     switch (config.state) {
     case BackupConfig::State::Missing:
-        return SetCopy { SetCopy::Outcome::NotConfigured, {} };
+        return SetCopy { SetCopy::Outcome::NotConfigured, {}, {} };
     case BackupConfig::State::Unreadable:
         return failed(config.error);
     case BackupConfig::State::Read:
@@ -54,7 +59,7 @@ QString baseOf(const QString& fileName)
 
 } // namespace
 
-SetCopy BackupSet(const QString& fileName, const QString& baseName, const files::MoveHook& hook)
+SetCopy BackupSet(const QString& fileName, const QString& baseName)
 {
     QString folder;
     if (auto refusal = backupFolder(folder)) return *refusal;
@@ -70,11 +75,11 @@ SetCopy BackupSet(const QString& fileName, const QString& baseName, const files:
         if (ambiguous) return failed(QStringLiteral("Several files are named %1 but for letter case.").arg(store));
         if (source) copies.emplace_back(*source, files::Join(folder, store));
     }
-    if (files::Result r = files::CopyDatabases(copies, hook); !r) return failed(r.error);
+    if (files::Result r = files::CopyDatabases(copies); !r) return failed(r);
     return {};
 }
 
-SetCopy RestoreSet(const QString& fileName, const files::MoveHook& hook)
+SetCopy RestoreSet(const QString& fileName)
 {
     QString folder;
     if (auto refusal = backupFolder(folder)) return *refusal;
@@ -103,17 +108,17 @@ SetCopy RestoreSet(const QString& fileName, const files::MoveHook& hook)
         if (ambiguous) return failed(QStringLiteral("Several files are named %1 but for letter case.").arg(store));
         copies.emplace_back(files::Join(folder, *source), target);
     }
-    if (files::Result r = files::CopyDatabases(copies, hook); !r) return failed(r.error);
+    if (files::Result r = files::CopyDatabases(copies); !r) return failed(r);
     return {};
 }
 
-void RecoverInterruptedSets(const QString& programFolder, const files::MoveHook& hook)
+void RecoverInterruptedSets(const QString& programFolder)
 {
-    files::FinishInterruptedSets(programFolder, hook);
+    files::FinishInterruptedSets(programFolder);
     const BackupConfig config = ReadBackupConfig(programFolder);
     // A path that is not whole is read from the program folder, as the steps read it.
     if (config.state == BackupConfig::State::Read && !config.path.isEmpty())
-        files::FinishInterruptedSets(QDir(programFolder).filePath(config.path), hook);
+        files::FinishInterruptedSets(QDir(programFolder).filePath(config.path));
 }
 
 SetDeletion DeleteSet(const QString& fileName)

@@ -12,23 +12,24 @@ struct SetCopy {
     enum class Outcome { Done, NotConfigured, Failed };
     Outcome outcome = Outcome::Done;
     QString error; // what failed, when it failed
+    QString blocker; // what stands in the way, for the person: said before the failure
 };
 
 // Copies N, then each store present in the program folder, into the backup
 // folder named in BACKUP.CFG; the earlier copies are replaced only once every
 // new copy is whole. A backup folder that is the program folder, or
 // a BACKUP.CFG that cannot be read, is a failure.
-SetCopy BackupSet(const QString& fileName, const QString& baseName, const files::MoveHook& hook = {});
+SetCopy BackupSet(const QString& fileName, const QString& baseName);
 // Copies N from the backup folder over N in the program folder, then each
 // store present in the backup folder over its namesake. The set is replaced
 // whole or not at all, whatever state its files were in.
-SetCopy RestoreSet(const QString& fileName, const files::MoveHook& hook = {});
+SetCopy RestoreSet(const QString& fileName);
 
 // Makes whole, before any window opens a file, every set that a backup or a
 // restore killed part way left: in `programFolder` (the executable's, wherever
 // the program was started from) and in the backup folder named by its
 // BACKUP.CFG.
-void RecoverInterruptedSets(const QString& programFolder, const files::MoveHook& hook = {});
+void RecoverInterruptedSets(const QString& programFolder);
 
 struct SetDeletion {
     QStringList deleted;

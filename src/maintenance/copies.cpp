@@ -1,6 +1,7 @@
 #include "copies.h"
 
 #include "file_support.h"
+#include "system_calls.h"
 
 #include "platform/dao/dao.h"
 
@@ -30,7 +31,7 @@ void removeLeftovers(const QString& target)
     const QRegularExpression pattern(
         QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(QFileInfo(target).fileName())));
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (pattern.match(name).hasMatch()) ::unlink(native(dir.filePath(name)).constData());
+        if (pattern.match(name).hasMatch()) sys::Unlink(native(dir.filePath(name)));
 }
 
 // True when this step may write `file` and beside it, so SQLite can play
@@ -53,24 +54,29 @@ Result stageDatabase(const QString& source, const QString& target, const QString
     if (::stat(native(source).constData(), &st) != 0) return failure(QStringLiteral("Cannot read"), source, errno);
     const bool readOnly = !mayWriteBeside(LinkedFile(source));
     const QByteArray name = native(scratch);
+    // The descriptor is closed only once the hold is released, since closing
+    // it drops the process's locks on the file (the program holds no other
+    // connection to it meanwhile).
+    Fd in(sys::Open(native(source), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (in.get() < 0) return failure(QStringLiteral("Cannot open"), source, errno);
     try {
         // No writer changes the source from the first byte read to the last.
-        std::unique_ptr<Fd> in;
         std::optional<dao::ReadHold> hold(std::in_place, native(source).toStdString(), readOnly);
-        if (injected("create", target)) return failure(QStringLiteral("Cannot create a file beside"), target, EACCES);
         if (hold->WholeInFile()) {
-            Fd out(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
+            // The file held, should another have taken the name since it was opened.
+            struct stat opened { };
+            struct stat named { };
+            if (::fstat(in.get(), &opened) != 0 || ::stat(native(source).constData(), &named) != 0
+                || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+                in.reset(sys::Open(native(source), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            if (in.get() < 0) return failure(QStringLiteral("Cannot open"), source, errno);
+            Fd out(sys::Open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
             if (out.get() < 0) return failure(QStringLiteral("Cannot create a file beside"), target, errno);
             ::fchmod(out.get(), st.st_mode & 07777);
-            if (injected("write", target)) return failure(QStringLiteral("Cannot write"), scratch, ENOSPC);
             // The file's bytes under the read lock, copied in the kernel: the
-            // quickest consistent copy. The descriptor is closed only once the
-            // hold is released, since closing it drops the process's locks on
-            // the file (the program holds no other connection to it meanwhile).
-            in.reset(new Fd(::open(native(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)));
-            if (in->get() < 0) return failure(QStringLiteral("Cannot open"), source, errno);
+            // quickest consistent copy.
             errno = 0;
-            if (!copyBytes(in->get(), out.get()))
+            if (!copyBytes(in.get(), out.get(), name))
                 return failure(QStringLiteral("Cannot write"), scratch, errno ? errno : ENOSPC);
             // The copy is checked from memory while its bytes go to the disk.
             std::optional<dao::Error> unreadable;
@@ -81,18 +87,18 @@ Result stageDatabase(const QString& source, const QString& target, const QString
                     unreadable = e;
                 }
             });
-            errno = 0;
-            Result flushed = flushScratch(out, scratch, target);
+            Result flushed = flushScratch(out, scratch);
             check.join();
             if (!flushed) return flushed;
             if (unreadable) throw *unreadable;
         } else {
             // Committed pages may lie in the write-ahead log: SQLite's backup
             // gathers them into a copy whole in its file.
-            if (injected("write", target)) return failure(QStringLiteral("Cannot write"), scratch, ENOSPC);
             dao::BackupDatabase(native(source).toStdString(), name.toStdString(), readOnly);
             ::chmod(name.constData(), st.st_mode & 07777);
-            if (injected("sync", target)) return failure(QStringLiteral("Cannot write"), scratch, EIO);
+            Fd out(sys::Open(name, O_RDONLY | O_CLOEXEC));
+            if (out.get() < 0) return failure(QStringLiteral("Cannot open"), scratch, errno);
+            if (Result r = flushScratch(out, scratch); !r) return r;
             dao::CheckCopy(name.toStdString());
         }
         hold.reset();
@@ -109,37 +115,43 @@ Result CopyFile(const QString& source, const QString& target)
     const QString file = LinkedFile(target);
     if (Result r = checkRegular(source, false); !r) return r;
     if (Result r = checkRegular(file, true); !r) return r;
-    Fd in(::open(native(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd in(sys::Open(native(source), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0) return failure(QStringLiteral("Cannot open"), source, errno);
     struct stat st { };
     if (::fstat(in.get(), &st) != 0) return failure(QStringLiteral("Cannot read"), source, errno);
     if (!S_ISREG(st.st_mode)) return Result { QStringLiteral("Not a file: %1").arg(source) };
 
     removeLeftovers(file);
-    if (injected("create", file)) return failure(QStringLiteral("Cannot create a file beside"), file, EACCES);
     QByteArray name = scratchTemplate(file);
-    Fd out(::mkostemp(name.data(), O_CLOEXEC));
+    Fd out(sys::MakeTemporary(name, O_CLOEXEC));
     if (out.get() < 0) return failure(QStringLiteral("Cannot create a file beside"), file, errno);
     const QString scratchPath = QFile::decodeName(name);
     // Whatever goes wrong from here, the scratch file goes and the target stays.
     RemoveScratch scratch { name };
     ::fchmod(out.get(), st.st_mode & 07777);
     errno = 0;
-    if (injected("write", file) || !copyBytes(in.get(), out.get()))
+    if (!copyBytes(in.get(), out.get(), name))
         return failure(QStringLiteral("Cannot write"), scratchPath, errno ? errno : ENOSPC);
-    if (Result r = flushScratch(out, scratchPath, file); !r) return r;
+    if (Result r = flushScratch(out, scratchPath); !r) return r;
     if (Result r = renameOver(scratch, file); !r) return r;
     syncFolder(folderOf(file));
     return {};
 }
 
-Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies, const MoveHook& hook)
+Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies)
 {
     if (copies.empty()) return {};
-    // A set a killed step left half replaced, here or where it is copied from, is whole again first.
-    for (const auto& [source, target] : copies)
-        for (const QString& name : { source, target })
-            FinishInterruptedSet(name, hook);
+    const QString& firstTarget = copies.front().second;
+    QStringList readFrom;
+    for (const auto& copy : copies)
+        readFrom << QFileInfo(copy.first).absolutePath();
+    // Both ends are held until the step ends, against steps of any copy of the program (invariant 9).
+    const SetHold ends(QFileInfo(firstTarget).absolutePath(), readFrom);
+    if (!ends.Taken()) return ends.Taken();
+    // A set a dead step left half replaced, here or where it is copied from,
+    // is whole again first; one that cannot be made whole is not touched (invariant 9).
+    if (Result r = FinishInterruptedSet(firstTarget, SetUse::Replaced); !r) return r;
+    if (Result r = FinishInterruptedSet(copies.front().first, SetUse::Read); !r) return r;
     for (const auto& [source, target] : copies)
         if (SameFile(source, target))
             return Result { QStringLiteral("%1 and its copy %2 are one file.").arg(source, target) };
@@ -148,7 +160,7 @@ Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies, con
     QStringList targets;
     for (const auto& copy : copies)
         targets << copy.second;
-    SetJournal journal(targets, hook);
+    SetJournal journal(targets);
     if (!journal.Opened()) return journal.Opened();
     for (std::size_t i = 0; i < copies.size(); ++i)
         if (Result r = stageDatabase(copies[i].first, LinkedFile(copies[i].second), journal.Copy(i)); !r) return r;

@@ -30,7 +30,10 @@ Result CopyFile(const QString& source, const QString& target);
 // SQLite cannot read (damaged, cut short, not a database) is replaced all
 // the same; a journal or log beside it, or beside a missing target, goes
 // with the old file and is never read into the new one. A copy that would
-// be its source itself (a link either way) is refused.
-Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies, const MoveHook& hook = {});
+// be its source itself (a link either way) is refused. The folder replaced in
+// and those read from are held for the whole step; a set another copy of the
+// program is at work on, or that a stopped step left unfinished, is neither
+// read nor replaced, and the Result says what stands in the way.
+Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies);
 
 } // namespace tellora::files

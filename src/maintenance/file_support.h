@@ -7,16 +7,12 @@
 #include <QString>
 
 #include <cstddef>
-#include <string_view>
 #include <unistd.h>
 
 namespace tellora::files::detail {
 
 QByteArray native(const QString& path);
 Result failure(const QString& what, const QString& path, int error);
-
-// The test seam of SetFaultHook.
-bool injected(std::string_view step, const QString& path);
 
 // An open descriptor, closed when it goes.
 class Fd {
@@ -50,14 +46,15 @@ private:
 
 // The folder a path lies in ("." for a bare name).
 QString folderOf(const QString& path);
-// Makes a rename, link or removal in `folder` durable.
+// Makes a rename, link or removal in `folder` durable; false (errno set) when
+// the disk cannot say it is.
 bool syncFolder(const QString& folder);
-bool writeAll(int fd, const char* data, std::size_t size);
+bool writeAll(int fd, const char* data, std::size_t size, const QByteArray& path);
 // Anything bears the name, a dangling link included.
 bool present(const QByteArray& path);
 
-// Copies every byte of `in` to `out`, in the kernel where it can.
-bool copyBytes(int in, int out);
+// Copies every byte of `in` to `out` (the file `outPath`), in the kernel where it can.
+bool copyBytes(int in, int out, const QByteArray& outPath);
 // Refuses what is not a regular file before it is opened: opening a FIFO
 // would wait for a writer, a device would give endless bytes. A missing
 // file is fine when `mayBeMissing`.
@@ -72,7 +69,7 @@ struct RemoveScratch {
     ~RemoveScratch();
 };
 // A scratch file's bytes made durable and the file closed.
-Result flushScratch(Fd& out, const QString& scratchPath, const QString& target);
+Result flushScratch(Fd& out, const QString& scratchPath);
 // The scratch file renamed over `target`, and kept from then on.
 Result renameOver(RemoveScratch& scratch, const QString& target);
 

@@ -2,6 +2,7 @@
 
 #include "copies.h"
 #include "file_support.h"
+#include "system_calls.h"
 
 #include "platform/dao/dao.h"
 
@@ -19,28 +20,7 @@
 
 namespace tellora::files {
 
-namespace {
-
-FaultHook& faultHook()
-{
-    static FaultHook hook;
-    return hook;
-}
-
-} // namespace
-
-void SetFaultHook(FaultHook hook)
-{
-    faultHook() = std::move(hook);
-}
-
 namespace detail {
-
-bool injected(std::string_view step, const QString& path)
-{
-    const FaultHook& hook = faultHook();
-    return hook && hook(step, path);
-}
 
 QByteArray native(const QString& path)
 {
@@ -71,13 +51,15 @@ QString folderOf(const QString& path)
 
 bool syncFolder(const QString& folder)
 {
-    return dao::SyncFolder(native(folder).toStdString());
+    const QByteArray path = native(folder);
+    Fd fd(sys::Open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.get() >= 0 && sys::Fsync(fd.get(), path) == 0;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
+bool writeAll(int fd, const char* data, std::size_t size, const QByteArray& path)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = sys::Write(fd, data, size, path);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -96,12 +78,12 @@ bool present(const QByteArray& path)
 
 // The disk writes of each piece start while the next is copied, so the
 // flush at the end waits for little more than the last piece.
-bool copyBytes(int in, int out)
+bool copyBytes(int in, int out, const QByteArray& outPath)
 {
     constexpr std::size_t piece = std::size_t(16) << 20;
     off_t written = 0;
     for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, piece, 0);
+        const ssize_t n = sys::CopyRange(in, out, piece, outPath);
         if (n == 0) return true;
         if (n > 0) {
             ::sync_file_range(out, written, n, SYNC_FILE_RANGE_WRITE);
@@ -121,7 +103,7 @@ bool copyBytes(int in, int out)
             if (errno == EINTR) continue;
             return false;
         }
-        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n), outPath)) return false;
     }
 }
 
@@ -145,22 +127,21 @@ QByteArray scratchTemplate(const QString& target)
 RemoveScratch::~RemoveScratch()
 {
     if (keep || path.isEmpty()) return;
-    ::unlink(path.constData());
-    ::unlink((path + "-journal").constData());
+    sys::Unlink(path);
+    if (present(path + "-journal")) sys::Unlink(path + "-journal");
 }
 
-Result flushScratch(Fd& out, const QString& scratchPath, const QString& target)
+Result flushScratch(Fd& out, const QString& scratchPath)
 {
-    if (injected("sync", target) || ::fsync(out.get()) != 0)
-        return failure(QStringLiteral("Cannot write"), scratchPath, errno ? errno : EIO);
+    if (sys::Fsync(out.get(), native(scratchPath)) != 0)
+        return failure(QStringLiteral("Cannot write"), scratchPath, errno);
     if (!out.close()) return failure(QStringLiteral("Cannot write"), scratchPath, errno);
     return {};
 }
 
 Result renameOver(RemoveScratch& scratch, const QString& target)
 {
-    if (injected("rename", target) || ::rename(scratch.path.constData(), native(target).constData()) != 0)
-        return failure(QStringLiteral("Cannot replace"), target, errno ? errno : EACCES);
+    if (sys::Rename(scratch.path, native(target)) != 0) return failure(QStringLiteral("Cannot replace"), target, errno);
     scratch.keep = true;
     return {};
 }
@@ -220,9 +201,7 @@ QString LinkedFile(const QString& path)
 
 Result DeleteFile(const QString& path)
 {
-    errno = 0;
-    if (injected("delete", path) || ::unlink(native(path).constData()) != 0)
-        return failure(QStringLiteral("Cannot delete"), path, errno ? errno : EACCES);
+    if (sys::Unlink(native(path)) != 0) return failure(QStringLiteral("Cannot delete"), path, errno);
     syncFolder(folderOf(path));
     return {};
 }
@@ -234,19 +213,17 @@ Result ReplaceFile(const QString& scratch, const QString& target)
         // The scratch file lies beside the link, maybe on another disk: its
         // bytes are copied beside the file the link names, which they replace.
         if (Result r = CopyFile(scratch, file); !r) return r;
-        ::unlink(native(scratch).constData());
+        sys::Unlink(native(scratch));
         syncFolder(folderOf(scratch));
         return {};
     }
-    errno = 0;
     {
-        Fd fd(::open(native(scratch).constData(), O_RDONLY | O_CLOEXEC));
+        Fd fd(sys::Open(native(scratch), O_RDONLY | O_CLOEXEC));
         if (fd.get() < 0) return failure(QStringLiteral("Cannot open"), scratch, errno);
-        if (injected("sync", target) || ::fsync(fd.get()) != 0)
-            return failure(QStringLiteral("Cannot write"), scratch, errno ? errno : EIO);
+        if (sys::Fsync(fd.get(), native(scratch)) != 0) return failure(QStringLiteral("Cannot write"), scratch, errno);
     }
-    if (injected("rename", target) || ::rename(native(scratch).constData(), native(file).constData()) != 0)
-        return failure(QStringLiteral("Cannot replace"), target, errno ? errno : EACCES);
+    if (sys::Rename(native(scratch), native(file)) != 0)
+        return failure(QStringLiteral("Cannot replace"), target, errno);
     syncFolder(folderOf(file));
     return {};
 }

@@ -7,26 +7,22 @@
 // what failed, for the caller's message. A file that is replaced is always
 // either the whole old file or the whole new one: the new content is written
 // to a hidden scratch file in the same folder, flushed to disk and renamed
-// over the old name in one step.
+// over the old name in one step. Every system call goes through the test
+// seam of system_calls.h.
 #include <QString>
 
-#include <functional>
 #include <optional>
-#include <string_view>
 
 namespace tellora::files {
 
 struct Result {
     QString error; // empty: it worked
+    // The error names what stands in the way (another copy of the program at
+    // work, a file the program cannot take for its own), so the person is told.
+    bool blocked = false;
     bool ok() const { return error.isEmpty(); }
     explicit operator bool() const { return ok(); }
 };
-
-// A test seam: called before each step that touches the disk ("create",
-// "write", "sync", "rename", "delete", "read") with the path it works on; returning
-// true makes that step fail as the disk would.
-using FaultHook = std::function<bool(std::string_view step, const QString& path)>;
-void SetFaultHook(FaultHook hook);
 
 // The presence test: the name of the regular, not hidden, file in `folder`
 // (empty: the current folder) named exactly `name`; failing that, the one

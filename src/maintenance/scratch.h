@@ -29,7 +29,7 @@ void ReplaceWithScratch(const QString& scratch, const QString& target);
 // passes its name here ("remove-leftover", "compact", "repair", "create",
 // "copy" for every row, "commit", "replace"). A hook that throws dao::Error
 // makes that step fail. The file operations have their own seam
-// (files::SetFaultHook).
+// (files::sys::SetSeam).
 using StepHook = std::function<void(std::string_view step)>;
 void SetStepHook(StepHook hook);
 void StepPoint(std::string_view step);

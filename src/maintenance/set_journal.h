@@ -4,79 +4,92 @@
 // or a move failed, as SQLite's super-journal does for a commit across
 // several databases.
 //
-// What a record holds. A record is the hidden file ".N-set" in the folder of
-// the set's names, N being the first target's name. It is written and
-// flushed under a scratch name, locked, and linked to its name before the
-// first copy exists. It names each target relative to its own folder, and
-// each copy by a bare name beside the file the target stands for (a link is
-// followed). The copies' names are in the record, flushed, before the first
-// copy is created (exclusively), so every scratch copy is known to a record
-// from the moment it exists. Before the first move of the set the
-// record gains, flushed, what each target was (device, inode, size and
-// modification time, or that there was none) and what each copy is.
+// The record's format. A text file of lines, each ending in "\n":
 //
-// The moves. Each old file is kept under its copy's name with "-old" (a hard
-// link, or, where the disk has none, a rename the record announces first); a
-// journal beside an old file that SQLite could not play back is moved aside
-// beside it; then each copy is renamed over its target.
+//   tellora-set 2 SUM
+//   self DEV INO SUM                      the record file's own device and inode
+//   copy I TARGET COPY SUM                one for each file of the set, I from 0
+//   place I OLD NEW SUM                   one for each file, all in one write
+//   aside I SUFFIX DEV INO SIZE MTIME SUM  a journal moved aside with the old file
 //
-// The commit point. Once every copy is in place and the moves are flushed,
-// the record is renamed to ".N-set-done" in one step: from then on the set
-// is the new one and nothing is undone. Before that step nothing of the
-// earlier set is removed. After it, the kept old files and journals go, then
-// the done record; what a kill or a power cut leaves of them the next start
-// or step removes.
+// TARGET and COPY are bare names, percent-encoded. OLD is "none" where the
+// target did not exist, else "DEV INO SIZE MTIME" of the file it was (MTIME in
+// nanoseconds); NEW is "DEV INO SIZE MTIME PRINT" of the copy, PRINT the first
+// 16 hex digits of the SHA-1 of its first 64 KiB followed by its last 64 KiB
+// (the whole file twice when smaller). SUM seals the line: the first 16 hex
+// digits of the SHA-1 of the previous line's SUM (empty for the first line)
+// followed by the line's text before it, so a line changed, cut or left out
+// breaks the seal.
 //
-// Who may undo a record. The step holds an flock on its record for the
-// step's whole life. A start, or a step on the same set, finishes only a
-// record it can lock: a record whose step is alive (in this or another copy
-// of the program) is never undone.
+// Invariants (the code cites them by number):
 //
-// What an undo does. It moves a file back only while that file is exactly
-// what the step left there: same device, inode, size and modification time.
-// A target the person wrote to, deleted or replaced since stays as it is, so
-// no work done after a kill is lost. Each move is one a later undo can
-// finish (a kept file that is another name of the target is unlinked, never
-// renamed over it), and the record stays until every move has succeeded.
-// When the record's folder is no longer the folder it was written in (copied,
-// or moved to another disk) the files beside it are copies too, known by size
-// and modification time; when only the device number changed (a disk mounted
-// again), by inode, size and modification time.
+// 1. Names. The record of the set whose first file is N is ".N-set" beside
+//    N, ".N-set.XXXXXX" while it is written and ".N-set-done" once committed.
+//    It names bare names only: N first, the other files of its set beside N
+//    with N's base name (letter case aside), and for each file F a copy
+//    ".F.XXXXXX" and a kept earlier file ".F.XXXXXX-old" beside the file F
+//    (a link followed to the file it names).
+// 2. Ours. A file at a record's name is the program's only when it is a
+//    regular file that holds whole lines, every line sealed, laid out as
+//    above and naming what 1 allows. Anything else, and any file a record
+//    does not name, is never moved, removed or written; a step on the set
+//    stops and names it.
+// 3. Lock. The record is locked (flock) under its scratch name before its
+//    first byte is written, and stays locked by its step until it is gone. A
+//    start or a step acts only on a record it has locked; a lock refused for
+//    any reason means a step that may be alive, never a dead one.
+// 4. Copies named first. The record, naming every copy, is flushed and
+//    linked to its name before the first copy is created (exclusively), so
+//    a record whose scratch name still holds it has no copy.
+// 5. What each file was. Before the first move the record holds, flushed,
+//    what every target was and what every copy is.
+// 6. The commit point. Once every copy is in place and every folder of the
+//    set flushed, the record is renamed to its done name in one step, and
+//    that is flushed. Before it nothing of the earlier set is removed: a kept
+//    earlier file is unlinked only when it is, at that moment, a second name
+//    (same device and inode) of the file at its target. After it nothing is
+//    undone: the kept files go, then the record.
+// 7. The undo. A kept earlier file goes back where its target's name is free
+//    or holds the step's own copy; otherwise it stays beside the target
+//    under a visible name, "BASE (earlier XXXXXX).EXT", with the journals
+//    moved aside with it. Copies go. Each move is one that a later start
+//    can finish, and the record stays until every one has succeeded.
+// 8. Knowing a file. A copy or a kept file is the step's by its name (random,
+//    created exclusively) and, where the disk keeps inode numbers, by its
+//    inode. A target holds the step's copy only when size and PRINT match,
+//    with no journal beside it, and where the disk keeps inode numbers the
+//    inode and time too. A disk keeps them when it is not one that makes
+//    them up (FAT, exFAT, FUSE, SMB) and the record's own inode is the one it
+//    wrote: a FAT drive mounted again, or a folder copied, is known by
+//    contents alone. No file's time is trusted where inode numbers are not,
+//    since such disks stamp a renamed file with the time of the rename.
+// 9. Both ends. A step holds the folder of the set it replaces (flock,
+//    alone) and the folders of the sets it reads (shared) from before its
+//    first read to its end, and neither reads nor replaces a set whose record
+//    a dead step left unfinished.
 //
 // What a start does. In the program folder and in the backup folder its
-// BACKUP.CFG names, before any window opens a file: every dead record is
-// undone (before its commit point) or cleared (after it).
-//
-// What is never touched: a file the record does not name, a file that a
-// record which is not one of ours names (such a file at a record's name is
-// removed, so it cannot block the set), and a target that is not exactly as
-// the step left it.
+// BACKUP.CFG names, before any window opens a file: every record of ours that
+// no step holds is undone (before its commit point) or cleared (after it).
 #include "files.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
-#include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace tellora::files {
 
-// A test seam handed to a step: called before each move of a set's files
-// ("rename", "link", "unlink") with the path the move names (the new name
-// of a rename or link); returning true makes that move fail as the disk
-// would.
-using MoveHook = std::function<bool(std::string_view move, const QString& path)>;
-
 class SetJournal {
 public:
-    // Opens the record of the set of `targets` (the first names it), once a
-    // record a dead step left there is finished, naming a free copy beside
-    // each target's file. Opened() says why it could not be (another step on
-    // the set under way, a folder that cannot be written).
-    SetJournal(const QStringList& targets, MoveHook hook = {});
+    // Opens the record of the set of `targets` (bare-named files of one
+    // folder, the first naming the set), naming a free copy beside each
+    // target's file. Opened() says why it could not be.
+    explicit SetJournal(const QStringList& targets);
     // A record not committed is undone: copies removed, old files back.
     ~SetJournal();
     SetJournal(const SetJournal&) = delete;
@@ -88,8 +101,9 @@ public:
     QString Copy(std::size_t i) const;
     // Puts every named copy in place of its target and commits. With
     // `journalsGo[i]` set, a journal or log beside target i goes with the
-    // old file. A failure leaves the earlier set (or, when an undo move
-    // failed too, a record that the next start finishes).
+    // old file. A failure before the commit point leaves the earlier set (or,
+    // when an undo move failed too, a record that the next start finishes);
+    // one after it (the commit not made durable) leaves the new set.
     Result Place(const std::vector<bool>& journalsGo);
 
     struct State;
@@ -99,10 +113,31 @@ private:
     Result opened_;
 };
 
-// Finishes every record a dead step left in `folder`: undone before its
-// commit point, cleared after it. A record that is locked is skipped.
-void FinishInterruptedSets(const QString& folder, const MoveHook& hook = {});
-// The same for the record of the set whose first target is `firstTarget`.
-void FinishInterruptedSet(const QString& firstTarget, const MoveHook& hook = {});
+// The folders of a step's two ends held for its life (invariant 9).
+class SetHold {
+public:
+    SetHold(const QString& replacedIn, const QStringList& readFrom);
+    ~SetHold();
+    SetHold(const SetHold&) = delete;
+    SetHold& operator=(const SetHold&) = delete;
+    const Result& Taken() const { return taken_; }
+
+private:
+    std::vector<int> held_;
+    Result taken_;
+};
+
+enum class SetUse { Replaced, Read };
+// Finishes the record a dead step left for the set whose first file is
+// `firstTarget`. Fails, naming what stands in the way, when the set cannot be
+// used so: a record another step holds or that cannot be locked, a file at
+// its name that is not ours, a record that could not be finished.
+Result FinishInterruptedSet(const QString& firstTarget, SetUse use);
+// The same for every record in `folder`, as a start does: what cannot be
+// finished is left for the step on its set to report.
+void FinishInterruptedSets(const QString& folder);
+
+// Lines sealed as a record holds them.
+QByteArray SealRecord(const QList<QByteArray>& lines);
 
 } // namespace tellora::files

@@ -7,6 +7,7 @@
 #include "maintenance/files.h"
 #include "maintenance/register.h"
 #include "maintenance/scratch.h"
+#include "maintenance/system_calls.h"
 #include "maintenance/windows/compactdbase.h"
 #include "maintenance/windows/convertdbase.h"
 
@@ -160,16 +161,18 @@ struct FailAt {
     ~FailAt() { SetStepHook(nullptr); }
 };
 
-// Fails the file operation `step` ("delete", "sync", "rename") on any path
-// ending in `suffix`; cleared at destruction.
+// Fails the file library's system call `step` ("delete", "sync", "rename")
+// on any path ending in `suffix`; cleared at destruction.
 struct FailFileStep {
-    FailFileStep(std::string step, QString suffix)
+    FailFileStep(const std::string& step, QString suffix)
     {
-        files::SetFaultHook([step, suffix](std::string_view s, const QString& path) {
-            return s == step && path.endsWith(suffix, Qt::CaseInsensitive);
+        using files::sys::Call;
+        const Call call = step == "delete" ? Call::Unlink : step == "sync" ? Call::Fsync : Call::Rename;
+        files::sys::SetSeam([call, suffix](Call c, const QString& path) {
+            return c == call && path.endsWith(suffix, Qt::CaseInsensitive) ? EIO : 0;
         });
     }
-    ~FailFileStep() { files::SetFaultHook(nullptr); }
+    ~FailFileStep() { files::sys::SetSeam({}); }
 };
 
 class MaintenanceTest : public ::testing::Test {
@@ -184,7 +187,7 @@ protected:
     void TearDown() override
     {
         SetStepHook(nullptr);
-        files::SetFaultHook(nullptr);
+        files::sys::SetSeam({});
         Forms::Reset();
         flushDeletes();
     }

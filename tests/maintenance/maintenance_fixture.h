@@ -7,6 +7,8 @@
 #include "maintenance/backupset.h"
 #include "maintenance/files.h"
 #include "maintenance/register.h"
+#include "maintenance/system_calls.h"
+#include "maintenance/windows/restbackup.h"
 #include "model/picklist.h"
 
 #include <QDir>
@@ -16,16 +18,49 @@ namespace maintenancetest {
 
 using namespace shelltest;
 
-// Fails the named step ("create", "write", "sync", "rename", "delete",
-// "read") on paths that contain `where`, while it lives.
+using Call = files::sys::Call;
+
+// Fails every system call `call` on a path that contains `where` with
+// `error`, as a disk would, while it lives.
 struct InjectFault {
-    InjectFault(std::string step, QString where = {})
+    explicit InjectFault(Call call, QString where = {}, int error = EIO)
     {
-        files::SetFaultHook(
-            [step, where](std::string_view s, const QString& path) { return s == step && path.contains(where); });
+        files::sys::SetSeam([call, where, error](
+                                Call c, const QString& path) { return c == call && path.contains(where) ? error : 0; });
     }
-    ~InjectFault() { files::SetFaultHook({}); }
+    ~InjectFault() { files::sys::SetSeam({}); }
 };
+
+using Snapshot = QMap<QString, QByteArray>;
+
+// Every file of a folder, hidden ones included.
+inline QStringList allFiles(const QString& path)
+{
+    return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every file of a folder, hidden ones included, with its bytes.
+inline Snapshot snapshot(const QString& path)
+{
+    Snapshot files;
+    for (const QString& name : allFiles(path)) {
+        QFile f(QDir(path).filePath(name));
+        files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    return files;
+}
+
+// The folder holds exactly the snapshot's files again.
+inline void rewrite(const QString& path, const Snapshot& files)
+{
+    for (const QString& name : allFiles(path))
+        QFile::remove(QDir(path).filePath(name));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QFile f(QDir(path).filePath(it.key()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(it.value());
+    }
+}
 
 class MaintenanceTest : public ShellTest {
 protected:
@@ -36,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        files::SetFaultHook({});
+        files::sys::SetSeam({});
         ShellTest::TearDown();
     }
 
@@ -88,6 +123,21 @@ protected:
         }
         ASSERT_TRUE(list.SelectFile(file)) << file.toStdString();
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.currentItem()).center());
+    }
+
+    RestBackup* restore()
+    {
+        EXPECT_TRUE(main()->mnuUtilitiesRestore.Trigger());
+        return Forms::Find<RestBackup>();
+    }
+    // Restores `file` as the user does, from the restore window.
+    void restoreByWindow(const QString& file)
+    {
+        desk.messages.clear();
+        RestBackup* w = restore();
+        ASSERT_NE(w, nullptr);
+        doubleClick(w->File1, file);
+        flushDeletes();
     }
 
     bool locked() const

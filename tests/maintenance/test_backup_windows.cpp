@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 
 using namespace maintenancetest;
 
@@ -30,11 +31,6 @@ protected:
     }
     void backUp() { ASSERT_TRUE(main()->mnuUtilitiesBackup.Trigger()); }
     void closeDatabase() { click(&record()->Command1); }
-    RestBackup* restore()
-    {
-        EXPECT_TRUE(main()->mnuUtilitiesRestore.Trigger());
-        return Forms::Find<RestBackup>();
-    }
     Cback* cback() { return Forms::Find<Cback>(); }
     Brow* brow() { return Forms::Find<Brow>(); }
 };
@@ -92,14 +88,14 @@ TEST_F(BackupTest, BackupFailuresAreReportedAndLeaveEarlierCopiesWhole)
     struct Case {
         const char* what;
         std::function<void()> arrange;
-        std::string faultStep;
+        std::optional<Call> fault;
         QString faultPath;
     } cases[] = {
         { "the program folder", [&] { ASSERT_TRUE(SaveBackupPath(folder.path()).ok()); }, {}, {} },
         { "an empty path", [&] { folder.write("BACKUP.CFG", QByteArray(75, ' ')); }, {}, {} },
         { "a missing folder", [&] { ASSERT_TRUE(SaveBackupPath(backup.path() + "/gone").ok()); }, {}, {} },
-        { "an unreadable BACKUP.CFG", [&] { configure(); }, "read", "BACKUP.CFG" },
-        { "a failing store copy", [&] { configure(); }, "rename", "JANE_DOE.qst" },
+        { "an unreadable BACKUP.CFG", [&] { configure(); }, Call::Read, "BACKUP.CFG" },
+        { "a failing store copy", [&] { configure(); }, Call::Rename, "JANE_DOE.qst" },
     };
     // Older copies in the backup folder, to see that nothing is half-replaced.
     QFile old(backupFile("JANE_DOE.qst"));
@@ -112,7 +108,8 @@ TEST_F(BackupTest, BackupFailuresAreReportedAndLeaveEarlierCopiesWhole)
         c.arrange();
         const QByteArray programCopy = folder.read("JANE_DOE.mdb");
         {
-            InjectFault fault(c.faultStep.empty() ? "none" : c.faultStep, c.faultPath);
+            std::optional<InjectFault> fault;
+            if (c.fault) fault.emplace(*c.fault, c.faultPath);
             backUp();
         }
         EXPECT_EQ(messageTexts(), QStringList({ BackupFailed })) << c.what;
@@ -183,30 +180,32 @@ TEST_F(BackupTest, RestoreFailuresChangeNothingAndCloseTheWindow)
         const char* what;
         bool configured;
         const char* choose;
-        std::string faultStep;
+        std::optional<Call> fault;
         QString expected;
     } cases[] = {
-        { "no configuration", false, "JANE_DOE.mdb", "", NotConfigured },
-        { "no copy in the backup folder", true, "JANE_DOE.mdb", "", RestoreFailed },
-        { "nothing chosen", true, "", "", RestoreFailed },
-        { "no room for the new file", true, "JANE_DOE.mdb", "create", RestoreFailed },
-        { "a failing write", true, "JANE_DOE.mdb", "write", RestoreFailed },
-        { "a failing flush", true, "JANE_DOE.mdb", "sync", RestoreFailed },
-        { "a failing rename", true, "JANE_DOE.mdb", "rename", RestoreFailed },
+        { "no configuration", false, "JANE_DOE.mdb", {}, NotConfigured },
+        { "no copy in the backup folder", true, "JANE_DOE.mdb", {}, RestoreFailed },
+        { "nothing chosen", true, "", {}, RestoreFailed },
+        { "no room for the new file", true, "JANE_DOE.mdb", Call::Create, RestoreFailed },
+        { "a failing write", true, "JANE_DOE.mdb", Call::Write, RestoreFailed },
+        { "a failing flush", true, "JANE_DOE.mdb", Call::Fsync, RestoreFailed },
+        { "a failing rename", true, "JANE_DOE.mdb", Call::Rename, RestoreFailed },
     };
     for (const Case& c : cases) {
         QFile::remove(folder.file("BACKUP.CFG"));
         for (const QString& f : filesOf(backup.path()))
             QFile::remove(backupFile(f));
         if (c.configured) configure();
-        if (!c.faultStep.empty()) {
+        if (c.fault) {
             ASSERT_TRUE(files::CopyFile("JANE_DOE.mdb", backupFile("JANE_DOE.mdb")).ok());
             ASSERT_TRUE(files::CopyFile("JOHN_ROE.mdb", backupFile("JANE_DOE.qnm")).ok());
         }
         desk.messages.clear();
         RestBackup* w = restore();
         ASSERT_NE(w, nullptr) << c.what;
-        InjectFault fault(c.faultStep.empty() ? "none" : c.faultStep);
+        // On the copy of the readings file, beside the file it is to replace.
+        std::optional<InjectFault> fault;
+        if (c.fault) fault.emplace(*c.fault, *c.fault == Call::Rename ? "JANE_DOE.mdb" : ".JANE_DOE.mdb.", ENOSPC);
         doubleClick(w->File1, c.choose);
         EXPECT_EQ(messageTexts(), QStringList({ c.expected })) << c.what;
         EXPECT_EQ(Forms::Find<RestBackup>(), nullptr) << c.what;

@@ -1,6 +1,7 @@
 // BACKUP.CFG: one 75-byte record, blank-filled, written in place; the file of
 // fixed-length records and code page 1252 it is written with.
 #include "maintenance/backupconfig.h"
+#include "maintenance/system_calls.h"
 
 #include "support/file_size_limit.h"
 #include "support/tempdir.h"
@@ -100,9 +101,9 @@ TEST(BackupConfig, AnUnreadableFileIsReportedNotTakenAsMissing)
 {
     ProgramFolder folder;
     folder.write("BACKUP.CFG", padded("/b"));
-    files::SetFaultHook([](std::string_view step, const QString&) { return step == "read"; });
+    files::sys::SetSeam([](files::sys::Call call, const QString&) { return call == files::sys::Call::Read ? EIO : 0; });
     const BackupConfig config = ReadBackupConfig();
-    files::SetFaultHook({});
+    files::sys::SetSeam({});
     EXPECT_EQ(config.state, BackupConfig::State::Unreadable);
     EXPECT_FALSE(config.error.isEmpty());
 }

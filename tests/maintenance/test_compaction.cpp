@@ -133,7 +133,11 @@ TEST_F(Compaction, AFailureLeavesTheFileWholeAndSaysSo)
             std::optional<FailAt> fail;
             std::optional<FailFileStep> failFile;
             if (step.rfind("file:", 0) == 0)
-                failFile.emplace(step.substr(5), step == "file:delete" ? "PARTSNEW.MDB" : c.chosen);
+                // The flush is of the scratch file, whatever its name.
+                failFile.emplace(step.substr(5),
+                    step == "file:delete"     ? "PARTSNEW.MDB"
+                        : step == "file:sync" ? ""
+                                              : c.chosen);
             else if (!step.empty())
                 fail.emplace(step);
             compact(c.chosen);

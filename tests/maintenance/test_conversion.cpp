@@ -159,7 +159,7 @@ TEST_F(Conversion, ASourceThatCannotBeConvertedWholeIsLeftAsItWas)
             std::optional<FailAt> fail;
             std::optional<FailFileStep> failFile;
             if (step.rfind("file:", 0) == 0)
-                failFile.emplace(step.substr(5), "X.mdb");
+                failFile.emplace(step.substr(5), step == "file:sync" ? "" : "X.mdb"); // the scratch file's flush
             else if (!step.empty())
                 fail.emplace(step, c.failAfter);
             convert(c.window, "X.mdb");

@@ -61,7 +61,7 @@ TEST_F(DeleteTest, MissingStoresAreSkippedAndAScratchFileIsDeletedLikeAnyOther)
 TEST_F(DeleteTest, AReadingsDatabaseThatWillNotGoKeepsItsStoresAndIsReported)
 {
     const QStringList before = filesOf(folder.path());
-    InjectFault fault("delete", "JANE_DOE.mdb");
+    InjectFault fault(Call::Unlink, "JANE_DOE.mdb");
     doubleClick(openWindow()->File1, "JANE_DOE.mdb");
     ASSERT_EQ(desk.messages.size(), 1u);
     EXPECT_TRUE(desk.messages[0].text.startsWith("JANE_DOE.mdb could not be deleted."));
@@ -71,7 +71,7 @@ TEST_F(DeleteTest, AReadingsDatabaseThatWillNotGoKeepsItsStoresAndIsReported)
 
 TEST_F(DeleteTest, AStoreThatWillNotGoIsReportedAndTheRestOfTheSetIsDeleted)
 {
-    InjectFault fault("delete", "JANE_DOE.qnm");
+    InjectFault fault(Call::Unlink, "JANE_DOE.qnm");
     doubleClick(openWindow()->File1, "JANE_DOE.mdb");
     ASSERT_EQ(desk.messages.size(), 1u);
     EXPECT_TRUE(desk.messages[0].text.startsWith("JANE_DOE.qnm could not be deleted."));

@@ -1,6 +1,7 @@
 // The file library: presence test, whole-file copies that replace their target
 // only when complete, deletion.
 #include "maintenance/copies.h"
+#include "maintenance/system_calls.h"
 
 #include "support/tempdir.h"
 
@@ -17,13 +18,15 @@ using testsupport::ProgramFolder;
 
 namespace {
 
-// Fails the named step while it lives.
+using Call = files::sys::Call;
+
+// Fails every system call `call` while it lives.
 struct InjectFault {
-    explicit InjectFault(std::string step)
+    explicit InjectFault(Call call)
     {
-        files::SetFaultHook([step](std::string_view s, const QString&) { return s == step; });
+        files::sys::SetSeam([call](Call c, const QString&) { return c == call ? EIO : 0; });
     }
-    ~InjectFault() { files::SetFaultHook({}); }
+    ~InjectFault() { files::sys::SetSeam({}); }
 };
 
 QStringList allFiles(const QString& folder)
@@ -95,13 +98,14 @@ TEST(CopyFile, AFailureAtAnyStepLeavesTheTargetAsItWasAndNoScratchFile)
     ProgramFolder folder;
     folder.write("src.mdb", QByteArray(100000, 'n'));
     folder.write("dst.mdb", "the old copy");
-    for (const char* step : { "create", "write", "sync", "rename" }) {
-        InjectFault fault(step);
+    for (const Call call : { Call::Create, Call::Write, Call::Fsync, Call::Rename }) {
+        SCOPED_TRACE(int(call));
+        InjectFault fault(call);
         const files::Result r = files::CopyFile("src.mdb", "dst.mdb");
-        EXPECT_FALSE(r.ok()) << step;
-        EXPECT_FALSE(r.error.isEmpty()) << step;
-        EXPECT_EQ(folder.read("dst.mdb"), "the old copy") << step;
-        EXPECT_EQ(allFiles(folder.path()), QStringList({ "dst.mdb", "src.mdb" })) << step;
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(folder.read("dst.mdb"), "the old copy");
+        EXPECT_EQ(allFiles(folder.path()), QStringList({ "dst.mdb", "src.mdb" }));
     }
 }
 
@@ -112,27 +116,26 @@ TEST(CopyFile, AKilledCopyLeavesTheTargetWholeAndTheNextCopyClearsItsScratch)
     folder.write("src.mdb", source);
     folder.write("dst.mdb", "the old copy");
     // Killed at each step, and once at whatever moment the copy has reached.
-    for (const char* step : { "create", "write", "sync", "rename", "" }) {
+    for (const std::optional<Call> at : std::initializer_list<std::optional<Call>> {
+             Call::Create, Call::Write, Call::Fsync, Call::Rename, std::nullopt }) {
+        SCOPED_TRACE(at ? int(*at) : -1);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            files::SetFaultHook([step](std::string_view s, const QString&) {
-                if (s == step) ::raise(SIGKILL);
-                return false;
+            files::sys::SetSeam([at](Call c, const QString&) {
+                if (c == at) ::raise(SIGKILL);
+                return 0;
             });
             for (;;)
                 files::CopyFile("src.mdb", "dst.mdb");
         }
-        if (*step == '\0')
-            ::usleep(30000);
-        else
-            ::usleep(1000);
+        ::usleep(at ? 1000 : 30000);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status)) << step;
+        EXPECT_TRUE(WIFSIGNALED(status));
         const QByteArray now = folder.read("dst.mdb");
-        EXPECT_TRUE(now == "the old copy" || now == source) << step; // never a part
+        EXPECT_TRUE(now == "the old copy" || now == source); // never a part
         EXPECT_EQ(files::FindPresent("dst.mdb"), QString("dst.mdb"));
         folder.write("dst.mdb", "the old copy");
     }
@@ -159,7 +162,7 @@ TEST(Delete, ReportsFailure)
 
     EXPECT_FALSE(files::DeleteFile("absent").ok());
     {
-        InjectFault fault("delete");
+        InjectFault fault(Call::Unlink);
         EXPECT_FALSE(files::DeleteFile("c").ok());
         EXPECT_TRUE(folder.exists("c"));
     }

@@ -1,18 +1,23 @@
 // A backup or a restore stopped at any move of its set (the program killed,
 // or the disk failing there), then the program started as people start it:
 // the set is all earlier or all new, no record or scratch copy stays, and
-// nothing the person did after the stop is undone.
+// nothing the person did after the stop is undone. The record touches no file
+// it cannot prove its own, never loses an earlier file before its commit, and
+// a step that cannot be sure of its set (another copy at work, a lock or a
+// flush refused, a record it cannot read) stops and says what stands in the way.
 #include "maintenance_fixture.h"
 
 #include "maintenance/backupset.h"
 #include "support/write_protected.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,37 +26,7 @@ using namespace maintenancetest;
 
 namespace {
 
-using Snapshot = QMap<QString, QByteArray>;
-
 enum class Step { Backup, Restore };
-
-QStringList allFiles(const QString& path)
-{
-    return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Every file of a folder, hidden ones included, with its bytes.
-Snapshot snapshot(const QString& path)
-{
-    Snapshot files;
-    for (const QString& name : allFiles(path)) {
-        QFile f(QDir(path).filePath(name));
-        files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    return files;
-}
-
-// The folder holds exactly the snapshot's files again.
-void rewrite(const QString& path, const Snapshot& files)
-{
-    for (const QString& name : allFiles(path))
-        QFile::remove(QDir(path).filePath(name));
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QFile f(QDir(path).filePath(it.key()));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(it.value());
-    }
-}
 
 // The program's records and scratch copies.
 QStringList hidden(const QString& path)
@@ -64,51 +39,72 @@ QByteArray padded(const QString& path)
     return QFile::encodeName(path) + QByteArray(75 - QFile::encodeName(path).size(), ' ');
 }
 
+// Another copy of the program, in a child, that runs `work` and waits at the
+// first system call `at` picks until it is let go.
+struct PausedCopy {
+    PausedCopy(const QString& scratch, const std::function<bool()>& work, std::function<bool(Call, const QString&)> at)
+        : waiting(QDir(scratch).filePath("waiting"))
+        , go(QDir(scratch).filePath("go"))
+    {
+        QFile::remove(waiting);
+        QFile::remove(go);
+        child = ::fork();
+        if (child != 0) return;
+        files::sys::SetSeam([this, at](Call call, const QString& path) {
+            if (at(call, path)) {
+                QFile(waiting).open(QIODevice::WriteOnly);
+                for (int i = 0; i < 20000 && !QFileInfo::exists(go); ++i)
+                    ::usleep(1000);
+            }
+            return 0;
+        });
+        ::_exit(work() ? 0 : 1);
+    }
+    // True once it waits there.
+    bool paused() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!QFileInfo::exists(waiting) && std::chrono::steady_clock::now() < deadline)
+            ::usleep(1000);
+        return QFileInfo::exists(waiting);
+    }
+    // Lets it go on; true when its work succeeded.
+    bool succeeds() const
+    {
+        QFile(go).open(QIODevice::WriteOnly);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    QString waiting, go;
+    pid_t child = -1;
+};
+
+// What a FAT disk answers where another answers 0: no hard link, and no
+// file made without a name.
+int withoutHardLinks(Call call, const QString& path)
+{
+    if (call == Call::Link) return EPERM;
+    return call == Call::Create && QFileInfo(path).isDir() ? EOPNOTSUPP : 0;
+}
+
+// A move of a set's files: where a kill or a disk error is tried.
+bool isMove(Call call)
+{
+    return call == Call::Rename || call == Call::Link || call == Call::Unlink;
+}
+
 // Runs `work` in a child that ends at once, as a killed program does, at the
-// `at`-th move (from 0) that `work` hands to the seam. False when the child
-// ran to its end first.
-bool killedAtMove(const std::function<void(const files::MoveHook&)>& work, int at)
+// first system call `stops` picks; with `noHardLinks`, every link fails as on
+// a FAT disk. False when the child ran to its end first.
+bool killedWhere(
+    const std::function<void()>& work, const std::function<bool(Call, const QString&)>& stops, bool noHardLinks = false)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        int seen = 0;
-        work([&seen, at](std::string_view, const QString&) {
-            if (seen++ == at) ::_exit(0);
-            return false;
-        });
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The same, ending at the first move `stops` picks.
-bool killedWhere(const std::function<void(const files::MoveHook&)>& work,
-    const std::function<bool(std::string_view, const QString&)>& stops)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        work([stops](std::string_view move, const QString& path) {
-            if (stops(move, path)) ::_exit(0);
-            return false;
-        });
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A child stopped dead by the file library's own seam at the rename of a
-// copy over `name` (or at another of its steps).
-bool killedAtStep(const std::function<void()>& work, const char* step, const QString& name)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        files::SetFaultHook([step, name](std::string_view s, const QString& path) {
-            if (s == step && path.endsWith(name)) ::_exit(0);
-            return false;
+        files::sys::SetSeam([stops, noHardLinks](Call call, const QString& path) {
+            if (stops(call, path)) ::_exit(0);
+            return noHardLinks ? withoutHardLinks(call, path) : 0;
         });
         work();
         ::_exit(1);
@@ -117,6 +113,35 @@ bool killedAtStep(const std::function<void()>& work, const char* step, const QSt
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// The same at the `at`-th move (from 0).
+bool killedAtMove(const std::function<void()>& work, int at, bool noHardLinks = false)
+{
+    int seen = 0;
+    return killedWhere(
+        work, [&seen, at](Call call, const QString&) { return isMove(call) && seen++ == at; }, noHardLinks);
+}
+
+// The same at `call` on a path ending in `name`.
+bool killedAt(const std::function<void()>& work, Call call, const QString& name)
+{
+    return killedWhere(work, [call, name](Call c, const QString& path) { return c == call && path.endsWith(name); });
+}
+
+// Fails the moves numbered in `failing` (from 0) with EIO while it lives;
+// with `noHardLinks`, every link fails as on a FAT disk. Counts the moves.
+struct FailingMoves {
+    explicit FailingMoves(std::vector<int> failing, bool noHardLinks = false)
+    {
+        files::sys::SetSeam([this, failing, noHardLinks](Call call, const QString& path) {
+            if (noHardLinks && withoutHardLinks(call, path)) return withoutHardLinks(call, path);
+            if (!isMove(call)) return 0;
+            return std::find(failing.begin(), failing.end(), seen++) != failing.end() ? EIO : 0;
+        });
+    }
+    ~FailingMoves() { files::sys::SetSeam({}); }
+    int seen = 0;
+};
 
 class Sets : public MaintenanceTest {
 protected:
@@ -169,9 +194,9 @@ protected:
         rewrite(backup.path(), copies);
         QDir::setCurrent(folder.path());
     }
-    static SetCopy run(Step step, const files::MoveHook& hook = {})
+    static SetCopy run(Step step)
     {
-        return step == Step::Backup ? BackupSet("JANE_DOE.mdb", "JANE_DOE", hook) : RestoreSet("JANE_DOE.mdb", hook);
+        return step == Step::Backup ? BackupSet("JANE_DOE.mdb", "JANE_DOE") : RestoreSet("JANE_DOE.mdb");
     }
 
     // The program started again, from the launch folder.
@@ -191,6 +216,13 @@ protected:
     }
 
     bool earlier() const { return snapshot(folder.path()) == program && snapshot(backup.path()) == copies; }
+    // The bytes of the earlier readings file the undo kept beside the person's.
+    QByteArray keptEarlier() const
+    {
+        const QStringList kept
+            = allFiles(folder.path()).filter(QRegularExpression("^JANE_DOE \\(earlier [A-Za-z0-9]{6}\\)\\.mdb$"));
+        return kept.size() == 1 ? snapshot(folder.path())[kept.front()] : QByteArray();
+    }
     bool whollyNew() const { return snapshot(folder.path()) == newProgram && snapshot(backup.path()) == newCopies; }
     void expectClean() const
     {
@@ -226,7 +258,7 @@ TEST_F(Sets, AKillOrADiskErrorAtAnyMoveIsMadeWholeByAStartFromAnotherFolder)
         for (int at = 0;; ++at) {
             SCOPED_TRACE("killed at move " + std::to_string(at));
             again();
-            if (!killedAtMove([&c](const files::MoveHook& hook) { run(c.step, hook); }, at)) {
+            if (!killedAtMove([&c] { run(c.step); }, at)) {
                 moves = at;
                 break;
             }
@@ -239,8 +271,11 @@ TEST_F(Sets, AKillOrADiskErrorAtAnyMoveIsMadeWholeByAStartFromAnotherFolder)
         for (int at = 0; at < moves; ++at) {
             SCOPED_TRACE("a disk error at move " + std::to_string(at));
             again();
-            int seen = 0;
-            const SetCopy copy = run(c.step, [&seen, at](std::string_view, const QString&) { return seen++ == at; });
+            SetCopy copy;
+            {
+                const FailingMoves failing({ at });
+                copy = run(c.step);
+            }
             startFromElsewhere();
             // Success is reported for the new set only; a failure leaves the earlier one.
             if (copy.outcome == SetCopy::Outcome::Done)
@@ -257,12 +292,12 @@ TEST_F(Sets, AKillOrADiskErrorAtAnyMoveOfTheStartsOwnWorkIsFinishedByTheNextStar
     struct Stop {
         const char* what;
         bool committed;
-        std::function<bool(std::string_view, const QString&)> at;
+        std::function<bool(Call, const QString&)> at;
     } const stops[] = {
         { "before the last copy is in place", false,
-            [](std::string_view move, const QString& path) { return move == "rename" && path.endsWith(".qst"); } },
+            [](Call call, const QString& path) { return call == Call::Rename && path.endsWith(".qst"); } },
         { "after the commit", true,
-            [](std::string_view move, const QString& path) { return move == "unlink" && path.endsWith("-old"); } },
+            [](Call call, const QString& path) { return call == Call::Unlink && path.endsWith("-old"); } },
     };
     for (const Case& c : { cases[0], cases[2] })
         for (const Stop& stop : stops) {
@@ -272,9 +307,8 @@ TEST_F(Sets, AKillOrADiskErrorAtAnyMoveOfTheStartsOwnWorkIsFinishedByTheNextStar
                 SCOPED_TRACE("start stopped at move " + std::to_string(at));
                 // Killed there.
                 again();
-                ASSERT_TRUE(killedWhere([&c](const files::MoveHook& hook) { run(c.step, hook); }, stop.at));
-                const bool reached = killedAtMove(
-                    [this](const files::MoveHook& hook) { RecoverInterruptedSets(folder.path(), hook); }, at);
+                ASSERT_TRUE(killedWhere([&c] { run(c.step); }, stop.at));
+                const bool reached = killedAtMove([this] { RecoverInterruptedSets(folder.path()); }, at);
                 if (reached) {
                     startFromElsewhere();
                     EXPECT_TRUE(stop.committed ? whollyNew() : earlier());
@@ -282,10 +316,13 @@ TEST_F(Sets, AKillOrADiskErrorAtAnyMoveOfTheStartsOwnWorkIsFinishedByTheNextStar
                 }
                 // A disk error there: the record stays for the next start.
                 again();
-                ASSERT_TRUE(killedWhere([&c](const files::MoveHook& hook) { run(c.step, hook); }, stop.at));
+                ASSERT_TRUE(killedWhere([&c] { run(c.step); }, stop.at));
                 int seen = 0;
-                RecoverInterruptedSets(
-                    folder.path(), [&seen, at](std::string_view, const QString&) { return seen++ == at; });
+                {
+                    const FailingMoves failing({ at });
+                    RecoverInterruptedSets(folder.path());
+                    seen = failing.seen;
+                }
                 if (seen > at) {
                     EXPECT_EQ(
                         (hidden(folder.path()) + hidden(backup.path())).filter(QRegularExpression("-set")).size(), 1);
@@ -306,7 +343,7 @@ TEST_F(Sets, AStartFromAnotherFolderMakesTheProgramFoldersSetsWhole)
     for (const Step step : { Step::Restore, Step::Backup }) {
         SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
         arrange(step, false);
-        ASSERT_TRUE(killedAtStep([step] { run(step); }, "rename", "JANE_DOE.qnm"));
+        ASSERT_TRUE(killedAt([step] { run(step); }, Call::Rename, "JANE_DOE.qnm"));
         EXPECT_FALSE(earlier());
         startFromElsewhere();
         EXPECT_TRUE(earlier());
@@ -317,7 +354,7 @@ TEST_F(Sets, AStartFromAnotherFolderMakesTheProgramFoldersSetsWhole)
 TEST_F(Sets, AReadingWrittenAfterAKillSurvivesTheStartABackupAndARestore)
 {
     arrange(Step::Restore, false);
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
     // Another program, or the person, writes to the file the restore left in place.
     addReadings(folder.file("JANE_DOE.mdb"), { { "2024-05-05", "07:15" } });
     const auto written = [] {
@@ -327,6 +364,8 @@ TEST_F(Sets, AReadingWrittenAfterAKillSurvivesTheStartABackupAndARestore)
     startInProgramFolder();
     EXPECT_TRUE(written());
     expectClean();
+    // The earlier readings file, its only copy, stays beside it where the person finds it.
+    EXPECT_EQ(keptEarlier(), program["JANE_DOE.mdb"]);
     desk.messages.clear();
     ASSERT_EQ(BackupSet("JANE_DOE.mdb", "JANE_DOE").outcome, SetCopy::Outcome::Done);
     ASSERT_EQ(RestoreSet("JANE_DOE.mdb").outcome, SetCopy::Outcome::Done);
@@ -335,27 +374,29 @@ TEST_F(Sets, AReadingWrittenAfterAKillSurvivesTheStartABackupAndARestore)
     EXPECT_TRUE(written());
     expectClean();
 
-    // A database the person deleted after the kill stays deleted, whether
-    // its copy had taken its place or not.
-    for (const char* killedAt : { "JANE_DOE.qnm", "JANE_DOE.mdb" }) {
-        SCOPED_TRACE(killedAt);
+    // A database the person deleted, or renamed away, after the kill: the
+    // earlier file the step kept is the only one left, and takes the free
+    // name again, whether the copy had taken its place or not.
+    for (const char* at : { "JANE_DOE.qnm", "JANE_DOE.mdb" }) {
+        SCOPED_TRACE(at);
         again();
-        ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", killedAt));
+        ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, at));
         ASSERT_TRUE(QFile::remove(folder.file("JANE_DOE.mdb")));
         startInProgramFolder();
-        EXPECT_FALSE(folder.exists("JANE_DOE.mdb"));
+        EXPECT_EQ(folder.read("JANE_DOE.mdb"), program["JANE_DOE.mdb"]);
         expectClean();
     }
 
     // A file copied in over it, as another program writes one, stays.
     again();
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
     makeDatabase("OTHER.mdb", { { "2025-06-06", "06:06" } });
     ASSERT_TRUE(QFile::remove(folder.file("JANE_DOE.mdb")));
     ASSERT_TRUE(QFile::rename(folder.file("OTHER.mdb"), folder.file("JANE_DOE.mdb")));
     const QByteArray theirs = folder.read("JANE_DOE.mdb");
     startInProgramFolder();
     EXPECT_EQ(folder.read("JANE_DOE.mdb"), theirs);
+    EXPECT_EQ(keptEarlier(), program["JANE_DOE.mdb"]);
     expectClean();
 }
 
@@ -368,7 +409,8 @@ TEST_F(Sets, ScratchCopiesOfAKilledStepGoAtTheNextStartAndAPersonsFileStays)
         SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
         // Killed once the first copy is whole, while the second is flushed.
         again();
-        ASSERT_TRUE(killedAtStep([step] { run(step); }, "sync", "JANE_DOE.qnm"));
+        ASSERT_TRUE(killedWhere([step] { run(step); },
+            [](Call call, const QString& path) { return call == Call::Fsync && path.contains(".JANE_DOE.qnm."); }));
         EXPECT_GE(hidden(step == Step::Backup ? backup.path() : folder.path()).size(), 2);
         startFromElsewhere();
         EXPECT_TRUE(earlier());
@@ -381,7 +423,7 @@ TEST_F(Sets, ARecordActsOnTheFilesBesideItWhereverItsFolderNowIs)
 {
     // The program folder moved.
     arrange(Step::Restore, false);
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
     const QString moved = folder.path() + "-moved";
     ASSERT_TRUE(QDir().rename(folder.path(), moved));
     desk.folder = moved;
@@ -397,7 +439,7 @@ TEST_F(Sets, ARecordActsOnTheFilesBesideItWhereverItsFolderNowIs)
     // The program folder copied, as `cp -a` copies it: the copy is made whole,
     // the original is left to its own start.
     again();
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
     const Snapshot killed = snapshot(folder.path());
     QTemporaryDir copyRoot;
     const QString copy = QDir(copyRoot.path()).filePath("Tellora");
@@ -416,7 +458,7 @@ TEST_F(Sets, ARecordActsOnTheFilesBesideItWhereverItsFolderNowIs)
 
     // The backup drive mounted under another name, and BACKUP.CFG saved with it.
     arrange(Step::Backup, false);
-    ASSERT_TRUE(killedAtStep([] { run(Step::Backup); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Backup); }, Call::Rename, "JANE_DOE.qnm"));
     QTemporaryDir mounts;
     const QString drive = QDir(mounts.path()).filePath("drive");
     ASSERT_TRUE(QDir().rename(backup.path(), drive));
@@ -434,33 +476,13 @@ TEST_F(Sets, ASecondCopyStartedDuringAStepLeavesItsSetAlone)
     for (const Step step : { Step::Restore, Step::Backup }) {
         SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
         arrange(step, false);
-        const QString waiting = QDir(launch.path()).filePath("waiting"), go = QDir(launch.path()).filePath("go");
-        QFile::remove(waiting);
-        QFile::remove(go);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Stops between two renames of its set until the other copy has started.
-            files::SetFaultHook([&](std::string_view s, const QString& path) {
-                if (s == "rename" && path.endsWith("JANE_DOE.qnm")) {
-                    QFile(waiting).open(QIODevice::WriteOnly);
-                    for (int i = 0; i < 20000 && !QFileInfo::exists(go); ++i)
-                        ::usleep(1000);
-                }
-                return false;
-            });
-            ::_exit(run(step).outcome == SetCopy::Outcome::Done ? 0 : 1);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!QFileInfo::exists(waiting) && std::chrono::steady_clock::now() < deadline)
-            ::usleep(1000);
-        ASSERT_TRUE(QFileInfo::exists(waiting));
+        // Stops between two renames of its set until the other copy has started.
+        const PausedCopy copy(
+            launch.path(), [step] { return run(step).outcome == SetCopy::Outcome::Done; },
+            [](Call call, const QString& path) { return call == Call::Rename && path.endsWith("JANE_DOE.qnm"); });
+        ASSERT_TRUE(copy.paused());
         startInProgramFolder();
-        QFile(go).open(QIODevice::WriteOnly);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(copy.succeeds());
         EXPECT_TRUE(whollyNew());
         expectClean();
     }
@@ -470,7 +492,7 @@ TEST_F(Sets, AKeptFileThatIsAnotherNameOfTheTargetGoesAtTheNextStart)
 {
     arrange(Step::Restore, false);
     // Killed between keeping the old readings file and renaming its copy over it.
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.mdb"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.mdb"));
     // A start killed right after it removed the copy.
     const QStringList copiesLeft
         = hidden(folder.path()).filter(QRegularExpression("^\\.JANE_DOE\\.mdb\\.[A-Za-z0-9]{6}$"));
@@ -494,7 +516,7 @@ TEST_F(Sets, AnUndoMoveThatFailsKeepsTheRecordForTheNextStart)
     link();
     const QByteArray readings = QFileInfo(real).exists() ? snapshot(synced.path())["JANE_DOE.mdb"] : QByteArray();
     program = snapshot(folder.path());
-    ASSERT_TRUE(killedAtStep([] { run(Step::Restore); }, "rename", "JANE_DOE.qnm"));
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
     ASSERT_NE(snapshot(synced.path())["JANE_DOE.mdb"], readings);
     {
         // Nothing in the synced folder can be moved during this start.
@@ -506,4 +528,427 @@ TEST_F(Sets, AnUndoMoveThatFailsKeepsTheRecordForTheNextStart)
     EXPECT_EQ(snapshot(synced.path()), (Snapshot { { "JANE_DOE.mdb", readings } }));
     EXPECT_EQ(snapshot(folder.path()), program);
     expectClean();
+}
+
+namespace {
+
+const QString RestoreFailed = "???? Restore Process Failed ????";
+
+// A fixed time, long past, for files whose time a tool set.
+void touchLongAgo(const QString& path)
+{
+    const struct timespec times[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Runs a start (in this process, as another copy of the program would) at
+// one system call of a step; the start's own calls pass.
+struct StartAt {
+    StartAt(const QString& programFolder, std::function<bool(Call, const QString&)> at)
+    {
+        files::sys::SetSeam([this, programFolder, at](Call call, const QString& path) {
+            if (!inside && at(call, path)) {
+                inside = true;
+                RecoverInterruptedSets(programFolder);
+                inside = false;
+            }
+            return 0;
+        });
+    }
+    ~StartAt() { files::sys::SetSeam({}); }
+    bool inside = false;
+};
+
+// One case to a test, so that they run side by side.
+class WithoutHardLinks : public Sets, public ::testing::WithParamInterface<int> { };
+
+} // namespace
+
+TEST_P(WithoutHardLinks, NoEarlierFileIsLostWhateverStopsTheStepAndWhateverThePersonDoes)
+{
+    const Case& c = cases[GetParam()];
+    arrange(c.step, c.fewer);
+    const QString replaced = c.step == Step::Backup ? backup.path() : folder.path();
+    // Each of the files `want` is still in the replaced folder, under a name the person sees.
+    const auto kept = [&](const Snapshot& want) {
+        const Snapshot now = snapshot(replaced);
+        for (auto it = want.cbegin(); it != want.cend(); ++it)
+            if (std::none_of(now.keyBegin(), now.keyEnd(),
+                    [&](const QString& name) { return !name.startsWith('.') && now[name] == it.value(); }))
+                return false;
+        return true;
+    };
+    const auto startWithoutLinks = [this] {
+        const FailingMoves noLinks({}, true);
+        startFromElsewhere();
+    };
+    int moves = 0;
+    for (int at = 0;; ++at) {
+        SCOPED_TRACE("move " + std::to_string(at));
+        again();
+        if (!killedAtMove([&c] { run(c.step); }, at, true)) {
+            moves = at;
+            break;
+        }
+        startWithoutLinks();
+        EXPECT_TRUE(earlier() || whollyNew());
+        expectClean();
+
+        // Killed there, then the person renames the readings file away:
+        // before the commit, no earlier file is lost.
+        again();
+        ASSERT_TRUE(killedAtMove([&c] { run(c.step); }, at, true));
+        const bool committed = QFileInfo::exists(QDir(replaced).filePath(".JANE_DOE.mdb-set-done"));
+        const QString readings = QDir(replaced).filePath("JANE_DOE.mdb");
+        if (QFileInfo::exists(readings)) {
+            ASSERT_TRUE(QFile::rename(readings, readings + ".moved"));
+        }
+        startWithoutLinks();
+        if (c.step == Step::Backup)
+            EXPECT_TRUE(kept(committed ? newCopies : copies));
+        else
+            EXPECT_TRUE(kept(committed ? newProgram : program));
+        expectClean();
+
+        // That move fails, and so does the next (the step's own undo, or its next move).
+        again();
+        SetCopy copy;
+        {
+            const FailingMoves failing({ at, at + 1 }, true);
+            copy = run(c.step);
+        }
+        startWithoutLinks();
+        EXPECT_TRUE(copy.outcome == SetCopy::Outcome::Done ? whollyNew() : earlier());
+        expectClean();
+
+        // Killed there, then a start whose first move fails, then another start.
+        again();
+        ASSERT_TRUE(killedAtMove([&c] { run(c.step); }, at, true));
+        {
+            const FailingMoves failing({ 0 }, true);
+            RecoverInterruptedSets(folder.path());
+        }
+        startWithoutLinks();
+        EXPECT_TRUE(earlier() || whollyNew());
+        expectClean();
+    }
+    EXPECT_GE(moves, c.fewer ? 7 : 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WithoutHardLinks, ::testing::Range(0, int(std::size(cases))), [](const ::testing::TestParamInfo<int>& info) {
+        return QString(cases[info.param].what).replace(' ', '_').toStdString();
+    });
+
+TEST_F(Sets, APersonsHiddenFilesNamedLikeRecordsAreNeverTouched)
+{
+    arrange(Step::Backup, false);
+    const QStringList names { ".holiday-set", ".notes.txt-set", ".x-set-done", ".JOHN_ROE.mdb-set",
+        ".JANE_DOE.mdb-set.abcdef", ".JANE_DOE.mdb.abcdef-old" };
+    for (const QString& path : { folder.path(), backup.path() })
+        for (const QString& name : names) {
+            QFile f(QDir(path).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the person's own file, " + name.toUtf8());
+        }
+    startFromElsewhere();
+    EXPECT_EQ(run(Step::Backup).outcome, SetCopy::Outcome::Done);
+    EXPECT_EQ(run(Step::Restore).outcome, SetCopy::Outcome::Done);
+    startInProgramFolder();
+    for (const QString& path : { folder.path(), backup.path() }) {
+        const Snapshot now = snapshot(path);
+        for (const QString& name : names)
+            EXPECT_EQ(now[name], "the person's own file, " + name.toUtf8()) << name.toStdString();
+        EXPECT_EQ(hidden(path).size(), names.size());
+    }
+}
+
+TEST_F(Sets, ASealedRecordNamingFilesOutsideItsSetTouchesNone)
+{
+    makeSet("JANE_DOE");
+    // The backup folder inside the program folder, so that "../JANE_DOE.mdb"
+    // from it is the person's readings.
+    const QString inner = folder.file("copies");
+    ASSERT_TRUE(QDir().mkdir(inner));
+    ASSERT_TRUE(SaveBackupPath(inner).ok());
+    ASSERT_EQ(BackupSet("JANE_DOE.mdb", "JANE_DOE").outcome, SetCopy::Outcome::Done);
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath("JANE_DOE.qnm");
+    ASSERT_TRUE(QFile::copy(folder.file("JANE_DOE.qnm"), outside));
+    // What the record says of a file, read from it as the step would write it.
+    const auto place = [](int i, const QString& path) {
+        struct stat st { };
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QByteArray print
+            = QCryptographicHash::hash(bytes.left(65536) + bytes.right(65536), QCryptographicHash::Sha1)
+                  .toHex()
+                  .left(16);
+        return "place " + QByteArray::number(i) + " none " + QByteArray::number(quint64(st.st_dev)) + ' '
+            + QByteArray::number(quint64(st.st_ino)) + ' ' + QByteArray::number(qint64(st.st_size)) + ' '
+            + QByteArray::number(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec) + ' ' + print;
+    };
+    struct Craft {
+        const char* what;
+        QString folder; // where the record lies
+        QString outsideName; // as the record names it
+        QString outsideFile; // the file that name reaches
+    } const crafts[] = {
+        { "a name up a folder, from the backup folder", inner, "../JANE_DOE.mdb", folder.file("JANE_DOE.mdb") },
+        { "a store up a folder", inner, "../JANE_DOE.qnm", folder.file("JANE_DOE.qnm") },
+        { "a whole path", folder.path(), outside, outside },
+    };
+    for (const Craft& c : crafts) {
+        SCOPED_TRACE(c.what);
+        const QString record = QDir(c.folder).filePath(".JANE_DOE.mdb-set");
+        QList<QByteArray> lines { "tellora-set 2", "self 0 0" };
+        const bool first = c.outsideName.endsWith(".mdb");
+        QStringList targets { first ? c.outsideName : "JANE_DOE.mdb" };
+        if (!first) targets << c.outsideName;
+        for (int i = 0; i < targets.size(); ++i)
+            lines << "copy " + QByteArray::number(i) + ' ' + QFile::encodeName(targets[i]).toPercentEncoding() + ' '
+                    + "." + QFile::encodeName(QFileInfo(targets[i]).fileName()) + ".abcdef";
+        // As if each had taken the place of no file: the undo would remove it.
+        for (int i = 0; i < targets.size(); ++i)
+            lines << place(i, i == targets.size() - 1 ? c.outsideFile : QDir(c.folder).filePath("JANE_DOE.mdb"));
+        QFile f(record);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(files::SealRecord(lines));
+        f.close();
+        const Snapshot program = snapshot(folder.path()), copies = snapshot(inner), theirs = snapshot(elsewhere.path());
+        startFromElsewhere();
+        EXPECT_EQ(snapshot(folder.path()), program);
+        EXPECT_EQ(snapshot(inner), copies);
+        EXPECT_EQ(snapshot(elsewhere.path()), theirs);
+        // The step on that set says which file stands in the way, and changes nothing.
+        const SetCopy copy = BackupSet("JANE_DOE.mdb", "JANE_DOE");
+        EXPECT_EQ(copy.outcome, SetCopy::Outcome::Failed);
+        EXPECT_TRUE(copy.blocker.contains(record)) << copy.blocker.toStdString();
+        EXPECT_EQ(snapshot(folder.path()), program);
+        EXPECT_EQ(snapshot(inner), copies);
+        ASSERT_TRUE(QFile::remove(record));
+    }
+}
+
+TEST_F(Sets, ARecordCutDamagedLinkedOrAFolderIsLeftAsItIsAndNamedByTheNextStep)
+{
+    arrange(Step::Restore, false);
+    const QString record = folder.file(".JANE_DOE.mdb-set");
+    const QString saved = QDir(launch.path()).filePath("record");
+    struct Damage {
+        const char* what;
+        std::function<void()> make;
+    } const damages[] = {
+        { "a byte changed",
+            [&] {
+                QFile f(record);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                QByteArray bytes = f.readAll();
+                bytes[bytes.size() / 2] = bytes[bytes.size() / 2] == '0' ? '1' : '0';
+                f.seek(0);
+                f.write(bytes);
+            } },
+        { "cut short", [&] { ASSERT_TRUE(QFile::resize(record, QFileInfo(record).size() / 2)); } },
+        { "a link",
+            [&] {
+                QFile::remove(saved);
+                ASSERT_TRUE(QFile::rename(record, saved));
+                ASSERT_TRUE(QFile::link(saved, record));
+            } },
+        { "a folder",
+            [&] {
+                ASSERT_TRUE(QFile::remove(record));
+                ASSERT_TRUE(QDir().mkdir(record));
+            } },
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        again();
+        ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
+        d.make();
+        const Snapshot killed = snapshot(folder.path());
+        const QFileInfo was(record);
+        startFromElsewhere();
+        EXPECT_EQ(snapshot(folder.path()), killed);
+        EXPECT_EQ(QFileInfo(record).isSymLink(), was.isSymLink());
+        EXPECT_EQ(QFileInfo(record).isDir(), was.isDir());
+        // Each step on the set names the file, before the failure text, and changes nothing.
+        restoreByWindow("JANE_DOE.mdb");
+        ASSERT_EQ(messageTexts().size(), 2);
+        EXPECT_TRUE(messageTexts()[0].contains(record)) << messageTexts()[0].toStdString();
+        EXPECT_EQ(messageTexts()[1], RestoreFailed);
+        const SetCopy backupOfIt = run(Step::Backup);
+        EXPECT_EQ(backupOfIt.outcome, SetCopy::Outcome::Failed);
+        EXPECT_TRUE(backupOfIt.blocker.contains(record));
+        EXPECT_EQ(snapshot(folder.path()), killed);
+        EXPECT_EQ(snapshot(backup.path()), copies);
+        QDir().rmdir(record);
+    }
+}
+
+TEST_F(Sets, AKeptEarlierFileWhoseTimeAToolTouchedIsStillPutBack)
+{
+    for (const Step step : { Step::Restore, Step::Backup }) {
+        SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
+        arrange(step, false);
+        ASSERT_TRUE(killedAt([step] { run(step); }, Call::Rename, "JANE_DOE.qnm"));
+        const QString replaced = step == Step::Backup ? backup.path() : folder.path();
+        const QStringList kept = hidden(replaced).filter(QRegularExpression("-old$"));
+        ASSERT_FALSE(kept.isEmpty());
+        for (const QString& name : kept)
+            touchLongAgo(QDir(replaced).filePath(name));
+        startFromElsewhere();
+        EXPECT_TRUE(earlier());
+        expectClean();
+    }
+}
+
+TEST_F(Sets, TwoCopiesInterleavedBetweenTheFileCopiesNeverMixASet)
+{
+    for (const Step step : { Step::Backup, Step::Restore }) {
+        const Step other = step == Step::Backup ? Step::Restore : Step::Backup;
+        SCOPED_TRACE(
+            step == Step::Restore ? "a restore stopped, a backup meanwhile" : "a backup stopped, a restore meanwhile");
+        arrange(step, false);
+        // Stops once the readings file is copied, before the store is opened.
+        const QString store = QDir(step == Step::Backup ? folder.path() : backup.path()).filePath("JANE_DOE.qnm");
+        const PausedCopy first(
+            launch.path(), [step] { return run(step).outcome == SetCopy::Outcome::Done; },
+            [store](Call call, const QString& path) {
+                return call == Call::Open && QFileInfo(path).absoluteFilePath() == store;
+            });
+        ASSERT_TRUE(first.paused());
+        // The second copy's step on the same set, meanwhile.
+        const SetCopy second = run(other);
+        EXPECT_TRUE(first.succeeds());
+        EXPECT_EQ(second.outcome, SetCopy::Outcome::Failed);
+        EXPECT_TRUE(second.blocker.startsWith("Another copy of the program")) << second.blocker.toStdString();
+        EXPECT_TRUE(whollyNew());
+        expectClean();
+    }
+}
+
+TEST_F(Sets, ASetLeftUnfinishedOnADriveThatTurnedReadOnlyIsNeverCopiedFrom)
+{
+    for (const Step step : { Step::Backup, Step::Restore }) {
+        SCOPED_TRACE(step == Step::Restore ? "a restore stopped" : "a backup stopped");
+        arrange(step, false);
+        ASSERT_TRUE(killedAt([step] { run(step); }, Call::Rename, "JANE_DOE.qnm"));
+        const QString replaced = step == Step::Backup ? backup.path() : folder.path();
+        const Snapshot killedProgram = snapshot(folder.path()), killedCopies = snapshot(backup.path());
+        {
+            // Nothing on that drive can be changed, as a read-only disk answers.
+            files::sys::SetSeam([replaced](Call call, const QString& path) {
+                const bool changes = call != Call::Open && call != Call::Read && call != Call::Flock;
+                return changes && path.startsWith(replaced) ? EROFS : 0;
+            });
+            startFromElsewhere();
+            EXPECT_EQ(snapshot(folder.path()), killedProgram);
+            EXPECT_EQ(snapshot(backup.path()), killedCopies);
+            // The step that would copy from it says so and changes nothing.
+            const SetCopy copy = run(step == Step::Backup ? Step::Restore : Step::Backup);
+            files::sys::SetSeam({});
+            EXPECT_EQ(copy.outcome, SetCopy::Outcome::Failed);
+            EXPECT_TRUE(copy.blocker.contains("JANE_DOE.mdb")) << copy.blocker.toStdString();
+            EXPECT_EQ(snapshot(folder.path()), killedProgram);
+            EXPECT_EQ(snapshot(backup.path()), killedCopies);
+        }
+        // Writable again: the next start makes it whole.
+        startFromElsewhere();
+        EXPECT_TRUE(earlier());
+        expectClean();
+    }
+}
+
+TEST_F(Sets, ALockThatCannotBeTakenIsNeverTakenForADeadStep)
+{
+    // A step on a disk that keeps no locks, on its folders or on its record
+    // alone, stops before its first move and says why.
+    for (const Case& c : { cases[0], cases[2] })
+        for (const char* where : { "", "-set" }) {
+            SCOPED_TRACE(std::string(c.what) + (*where ? ", the record's lock" : ", every lock"));
+            arrange(c.step, false);
+            SetCopy copy;
+            {
+                const InjectFault noLocks(Call::Flock, where, ENOLCK);
+                copy = run(c.step);
+            }
+            EXPECT_EQ(copy.outcome, SetCopy::Outcome::Failed);
+            EXPECT_TRUE(copy.blocker.contains("cannot be locked")) << copy.blocker.toStdString();
+            EXPECT_TRUE(earlier());
+            expectClean();
+        }
+
+    // A start that cannot lock a record a dead step left leaves it as it is.
+    arrange(Step::Restore, false);
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
+    const Snapshot killed = snapshot(folder.path());
+    {
+        const InjectFault noLocks(Call::Flock, "", ENOLCK);
+        startFromElsewhere();
+    }
+    EXPECT_EQ(snapshot(folder.path()), killed);
+    startFromElsewhere();
+    EXPECT_TRUE(earlier());
+    expectClean();
+
+    // A start at each moment of a step, from before its record is made to
+    // its first copy, leaves the step to finish.
+    for (const Case& c : { cases[0], cases[2] }) {
+        SCOPED_TRACE(c.what);
+        arrange(c.step, false);
+        bool copying = false;
+        for (int at = 0; !copying; ++at) {
+            SCOPED_TRACE("a start at call " + std::to_string(at));
+            again();
+            int seen = 0;
+            SetCopy copy;
+            {
+                const StartAt start(folder.path(), [&](Call call, const QString& path) {
+                    if (call == Call::Create && path.contains(".JANE_DOE.mdb.") && seen <= at) copying = true;
+                    return seen++ == at;
+                });
+                copy = run(c.step);
+            }
+            EXPECT_EQ(copy.outcome, SetCopy::Outcome::Done);
+            EXPECT_TRUE(whollyNew());
+            expectClean();
+        }
+    }
+}
+
+TEST_F(Sets, AFolderFlushThatFailsUpToTheCommitIsAFailure)
+{
+    struct Flush {
+        const char* what;
+        bool committed;
+        const char* after; // the flush of the replaced folder that follows a rename to this
+    } const flushes[] = {
+        { "the record's", false, nullptr },
+        { "the moves'", false, "JANE_DOE.qst" },
+        { "the commit's", true, "-set-done" },
+    };
+    for (const Case& c : { cases[0], cases[2] })
+        for (const Flush& f : flushes) {
+            SCOPED_TRACE(std::string(c.what) + ", " + f.what);
+            arrange(c.step, false);
+            const QString replaced = c.step == Step::Backup ? backup.path() : folder.path();
+            bool armed = f.after == nullptr, failed = false;
+            SetCopy copy;
+            files::sys::SetSeam([&](Call call, const QString& path) {
+                if (call == Call::Rename && f.after && path.endsWith(f.after)) armed = true;
+                if (call != Call::Fsync || path != replaced || !armed || failed) return 0;
+                failed = true;
+                return EIO;
+            });
+            copy = run(c.step);
+            files::sys::SetSeam({});
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(copy.outcome, SetCopy::Outcome::Failed);
+            startFromElsewhere();
+            EXPECT_TRUE(f.committed ? whollyNew() : earlier());
+            expectClean();
+        }
 }

@@ -105,29 +105,6 @@ void killWriterInsideATransaction(const QString& file)
 
 class Outside : public MaintenanceTest {
 protected:
-    // Every file of a folder, hidden ones included, with its bytes.
-    static QMap<QString, QByteArray> snapshot(const QString& path)
-    {
-        QMap<QString, QByteArray> files;
-        for (const QString& name : filesOf(path)) {
-            QFile f(QDir(path).filePath(name));
-            files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }
-        return files;
-    }
-    RestBackup* restore()
-    {
-        EXPECT_TRUE(main()->mnuUtilitiesRestore.Trigger());
-        return Forms::Find<RestBackup>();
-    }
-    void restoreByWindow(const QString& file)
-    {
-        desk.messages.clear();
-        RestBackup* w = restore();
-        ASSERT_NE(w, nullptr);
-        doubleClick(w->File1, file);
-        flushDeletes();
-    }
     // A backup of JANE_DOE.mdb made while another program held it: whole and
     // holding exactly the committed readings, or refused.
     void expectCommittedOrRefused(const SetCopy& copy, const std::string& committed)
@@ -397,20 +374,22 @@ TEST_F(Outside, ACopyKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
     makeDatabase("OLD.mdb", { { "2024-01-02", "08:30", "120" } });
     ASSERT_EQ(Raw(folder.file("NEW.mdb")).exec(insertRows(60000, "2040")), SQLITE_OK);
     const std::string fresh = digest("NEW.mdb"), old = digest("OLD.mdb");
-    // Killed at each step, and once at whatever moment the copy has reached.
-    for (const char* step : { "create", "write", "sync", "rename", "" }) {
-        SCOPED_TRACE(step);
+    // Killed at each step of the copy, and once at whatever moment it has reached.
+    for (const std::optional<Call> at : std::initializer_list<std::optional<Call>> {
+             Call::Create, Call::Write, Call::Fsync, Call::Rename, std::nullopt }) {
+        SCOPED_TRACE(at ? int(*at) : -1);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            files::SetFaultHook([step](std::string_view s, const QString&) {
-                if (s == step) ::raise(SIGKILL);
-                return false;
+            files::sys::SetSeam([at](Call c, const QString& path) {
+                if (c == at && (path.contains(".OLD.mdb.") || (c == Call::Rename && path.endsWith("/OLD.mdb"))))
+                    ::raise(SIGKILL);
+                return 0;
             });
             for (;;)
                 files::CopyDatabases({ { "NEW.mdb", "OLD.mdb" } });
         }
-        ::usleep(*step == '\0' ? 30000 : 1000);
+        ::usleep(at ? 1000 : 30000);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -843,7 +822,7 @@ TEST_P(SetPosition, AFailedRenameLeavesTheEarlierSet)
     arrange();
     const auto program = snapshot(folder.path()), copies = snapshot(backup.path());
     {
-        const InjectFault fault("rename", file());
+        const InjectFault fault(Call::Rename, file());
         EXPECT_EQ(run().outcome, SetCopy::Outcome::Failed);
     }
     EXPECT_EQ(snapshot(folder.path()), program);
@@ -857,9 +836,9 @@ TEST_P(SetPosition, AKillBetweenRenamesIsUndoneAtTheNextStart)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        files::SetFaultHook([name = QString(file())](std::string_view step, const QString& path) {
-            if (step == "rename" && path.endsWith(name)) ::_exit(0);
-            return false;
+        files::sys::SetSeam([name = QString(file())](Call call, const QString& path) {
+            if (call == Call::Rename && path.endsWith(name)) ::_exit(0);
+            return 0;
         });
         run();
         ::_exit(1);
@@ -890,7 +869,6 @@ TEST_F(Outside, ARecordNamingFilesThatAreNotItsCopiesTouchesNothingAtTheNextStar
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("the person's own file");
     }
-    const auto before = snapshot(folder.path());
     // Left by another program, or cut short: it names a file of the person's
     // as the copy and another as the kept old file.
     QFile record(QDir(folder.path()).filePath(".JANE_DOE.mdb-set"));
@@ -898,6 +876,7 @@ TEST_F(Outside, ARecordNamingFilesThatAreNotItsCopiesTouchesNothingAtTheNextStar
     record.write(QFile::encodeName(folder.file("JANE_DOE.mdb")).toPercentEncoding() + ' '
         + QFile::encodeName(folder.file("notes.txt")).toPercentEncoding() + " 1 0 0\n");
     record.close();
+    const auto before = snapshot(folder.path());
 
     files::FinishInterruptedSets(folder.path());
     EXPECT_EQ(snapshot(folder.path()), before);

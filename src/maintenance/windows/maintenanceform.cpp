@@ -53,6 +53,7 @@ void ReportSetCopy(const SetCopy& result, const char* failedText, const char* do
         break;
     case SetCopy::Outcome::Failed:
         forms::SetMousePointer(forms::vbDefault);
+        if (!result.blocker.isEmpty()) forms::MsgBox(result.blocker);
         forms::MsgBox(failedText);
         break;
     case SetCopy::Outcome::Done:

@@ -1,0 +1,180 @@
+// Backups onto a real FAT drive, which has no hard links, stamps a renamed
+// file with the time of the rename and makes up new inode numbers each time
+// it is mounted: the set there is all earlier or all new, with no hidden
+// file left, whatever stops a backup and however often the drive comes and
+// goes. The drive is a FAT image mounted through FUSE (fusefat); where that
+// cannot be done, the tests say why and skip.
+#include "maintenance_fixture.h"
+
+#include "maintenance/backupset.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace maintenancetest;
+
+namespace {
+
+QString tool(const char* name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? QStandardPaths::findExecutable(name, { "/usr/sbin", "/sbin" }) : found;
+}
+
+bool run(const char* program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(tool(program), arguments);
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Why a FAT drive cannot be mounted here, or nothing.
+QString whyNoDrive()
+{
+    if (::geteuid() != 0) return "mounting a FAT image takes the administrator";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) return "no /dev/fuse";
+    for (const char* name : { "fusefat", "fusermount", "mkfs.vfat", "fsck.vfat" })
+        if (tool(name).isEmpty()) return QString("no %1 (Debian packages fusefat and dosfstools)").arg(name);
+    return {};
+}
+
+class FatDrive : public MaintenanceTest {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = whyNoDrive(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        MaintenanceTest::SetUp();
+        image = QDir(root.path()).filePath("drive.img");
+        drive = QDir(root.path()).filePath("drive");
+        ASSERT_TRUE(QDir().mkdir(drive));
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(32 << 20));
+        f.close();
+        ASSERT_TRUE(run("mkfs.vfat", { image }));
+        // A container may offer /dev/fuse and still refuse the mount.
+        if (!mountDrive()) GTEST_SKIP() << "fusefat cannot mount here";
+        ASSERT_TRUE(SaveBackupPath(drive).ok());
+        // Names of the set whose scratch and record names take as many
+        // directory slots as the names they are renamed to (fusefat 0.1a
+        // writes a file renamed while open to fewer slots on a stale entry).
+        makeSet("ANN_LEE");
+        ASSERT_EQ(BackupSet("ANN_LEE.mdb", "ANN_LEE").outcome, SetCopy::Outcome::Done);
+        addReadings("ANN_LEE.mdb", { { "2024-03-01", "10:00" } });
+        AddEntry(InsulinNames, "ANN_LEE.qnm", "Lantus");
+        AddEntry(InjectionSites, "ANN_LEE.qst", "Right leg");
+        program = snapshot(folder.path());
+        copies = snapshot(drive);
+        age();
+    }
+    void TearDown() override
+    {
+        if (mounted) unmount();
+        MaintenanceTest::TearDown();
+    }
+
+    // One thread: fusefat's threads race on the table of clusters.
+    bool mountDrive()
+    {
+        mounted = run("fusefat", { "-s", "-o", "rw+", image, drive });
+        return mounted;
+    }
+    void mount() { ASSERT_TRUE(mountDrive()); }
+    void unmount()
+    {
+        ASSERT_TRUE(run("fusermount", { "-u", drive }));
+        mounted = false;
+    }
+    // The copies made long ago, so that a rename now stamps another time.
+    void age()
+    {
+        const struct timespec times[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+        for (const QString& name : QDir(drive).entryList(QDir::Files | QDir::Hidden))
+            ::utimensat(AT_FDCWD, QFile::encodeName(QDir(drive).filePath(name)).constData(), times, 0);
+    }
+
+    // The drive holds the earlier copies or the program folder's set, whole.
+    bool earlierOrNew() const
+    {
+        const Snapshot now = snapshot(drive);
+        Snapshot fresh = program;
+        fresh.remove("BACKUP.CFG");
+        return now == copies || now == fresh;
+    }
+    bool checked() const { return run("fsck.vfat", { "-n", image }); }
+
+    QTemporaryDir root;
+    QString image, drive;
+    bool mounted = false;
+    Snapshot program, copies;
+};
+
+bool killedAtMove(int at)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int seen = 0;
+        files::sys::SetSeam([&seen, at](Call call, const QString&) {
+            if ((call == Call::Rename || call == Call::Link || call == Call::Unlink) && seen++ == at) ::_exit(0);
+            return 0;
+        });
+        BackupSet("ANN_LEE.mdb", "ANN_LEE");
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+TEST_F(FatDrive, ABackupLeavesTheNewSetAndNoHiddenFile)
+{
+    EXPECT_EQ(BackupSet("ANN_LEE.mdb", "ANN_LEE").outcome, SetCopy::Outcome::Done);
+    EXPECT_TRUE(earlierOrNew());
+    EXPECT_NE(snapshot(drive), copies);
+    EXPECT_EQ(filesOf(drive).filter(QRegularExpression("^\\.")), QStringList());
+    restoreByWindow("ANN_LEE.mdb");
+    EXPECT_EQ(messageTexts(), QStringList { "**** Restore Process Successful ****" });
+    EXPECT_EQ(snapshot(folder.path()), program);
+    unmount();
+    EXPECT_TRUE(checked());
+}
+
+TEST_F(FatDrive, ABackupKilledAtAnyMoveThenTheDriveMountedAgainIsMadeWholeByTheNextStart)
+{
+    int moves = 0;
+    for (int at = 0;; ++at) {
+        SCOPED_TRACE("killed at move " + std::to_string(at));
+        rewrite(drive, copies);
+        age();
+        if (!killedAtMove(at)) {
+            moves = at;
+            break;
+        }
+        unmount();
+        mount();
+        Forms::Reset();
+        flushDeletes();
+        ASSERT_TRUE(StartProgram());
+        EXPECT_TRUE(earlierOrNew());
+        EXPECT_EQ(filesOf(drive).filter(QRegularExpression("^\\.")), QStringList());
+        // What the drive holds restores whole.
+        restoreByWindow("ANN_LEE.mdb");
+        EXPECT_EQ(messageTexts(), QStringList { "**** Restore Process Successful ****" });
+        Snapshot restored = snapshot(folder.path());
+        restored.remove("BACKUP.CFG");
+        EXPECT_EQ(restored, snapshot(drive));
+        for (auto it = program.cbegin(); it != program.cend(); ++it)
+            folder.write(it.key(), it.value());
+    }
+    // The record's and each keep, rename and removal, and the commit.
+    EXPECT_GE(moves, 11);
+    unmount();
+    EXPECT_TRUE(checked());
+}
