@@ -78,17 +78,36 @@ protected:
         MaintenanceTest::TearDown();
     }
 
-    // One thread: fusefat's threads race on the table of clusters.
+    // One thread: fusefat's threads race on the table of clusters. The
+    // driver runs in the foreground, so that an unmount can wait for it to
+    // finish writing the image: fusermount returns before it has, and a
+    // check or a second mount meanwhile would meet a half-written drive.
     bool mountDrive()
     {
-        mounted = run("fusefat", { "-s", "-o", "rw+", image, drive });
-        return mounted;
+        driver.start(tool("fusefat"), { "-f", "-s", "-o", "rw+", image, drive });
+        if (!driver.waitForStarted(20000)) return false;
+        struct stat above = {};
+        struct stat at = {};
+        ::stat(QFile::encodeName(root.path()).constData(), &above);
+        for (int waited = 0; waited < 20000; waited += 10) {
+            if (driver.state() == QProcess::NotRunning) return false;
+            if (::stat(QFile::encodeName(drive).constData(), &at) == 0 && at.st_dev != above.st_dev) {
+                mounted = true;
+                return true;
+            }
+            ::usleep(10000);
+        }
+        driver.kill();
+        driver.waitForFinished();
+        return false;
     }
     void mount() { ASSERT_TRUE(mountDrive()); }
     void unmount()
     {
         ASSERT_TRUE(run("fusermount", { "-u", drive }));
         mounted = false;
+        ASSERT_TRUE(driver.waitForFinished(20000)) << "fusefat did not finish after the unmount";
+        EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
     }
     // The copies made long ago, so that a rename now stamps another time.
     void age()
@@ -106,10 +125,20 @@ protected:
         fresh.remove("BACKUP.CFG");
         return now == copies || now == fresh;
     }
-    bool checked() const { return run("fsck.vfat", { "-n", image }); }
+    // fsck.vfat finds nothing to mend; what it found otherwise is shown.
+    ::testing::AssertionResult checked() const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(tool("fsck.vfat"), { "-n", image });
+        if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << p.readAll().toStdString();
+    }
 
     QTemporaryDir root;
     QString image, drive;
+    QProcess driver;
     bool mounted = false;
     Snapshot program, copies;
 };
