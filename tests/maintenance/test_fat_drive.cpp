@@ -2,8 +2,8 @@
 // file with the time of the rename and makes up new inode numbers each time
 // it is mounted: the set there is all earlier or all new, with no hidden
 // file left, whatever stops a backup and however often the drive comes and
-// goes. The drive is a FAT image mounted through FUSE (fusefat); where that
-// cannot be done, the tests say why and skip.
+// goes. The drive is a FAT image mounted through FUSE (fusefat) where only
+// this test sees it; where that cannot be done, the tests say why and skip.
 #include "maintenance_fixture.h"
 
 #include "maintenance/backupset.h"
@@ -12,7 +12,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,17 +31,58 @@ QString tool(const char* name)
     return found.isEmpty() ? QStandardPaths::findExecutable(name, { "/usr/sbin", "/sbin" }) : found;
 }
 
-bool run(const char* program, const QStringList& arguments)
+// Runs a tool; its own message when it fails.
+::testing::AssertionResult run(const char* program, const QStringList& arguments)
 {
     QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(tool(program), arguments);
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << program << ": " << p.readAll().toStdString();
 }
+
+// The processes with a file, or their folder, under `path`.
+std::string holders(const QString& path)
+{
+    std::string out;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0) continue;
+        QStringList held { QFile::symLinkTarget("/proc/" + pid + "/cwd") };
+        for (const QString& fd : QDir("/proc/" + pid + "/fd").entryList(QDir::Files | QDir::System))
+            held << QFile::symLinkTarget("/proc/" + pid + "/fd/" + fd);
+        for (const QString& name : held)
+            if (name == path || name.startsWith(path + '/')) {
+                QFile cmd("/proc/" + pid + "/cmdline");
+                cmd.open(QIODevice::ReadOnly);
+                out += " " + pid.toStdString() + " (" + cmd.readAll().replace('\0', ' ').trimmed().toStdString()
+                    + ") holds " + name.toStdString() + ";";
+            }
+    }
+    return out.empty() ? " no process holds a file there" : out;
+}
+
+// The drive is mounted in a mount namespace of this test's own: a program
+// that looks at every mounted volume (another test listing the drives, df, a
+// desktop's indexer) holds it for a moment, and an unmount at that moment
+// fails as busy. Taken before main, while the process has one thread, so
+// that every thread and every tool it starts sees the drive. Why it could
+// not be, or nothing.
+const std::string ownMounts = []() -> std::string {
+    if (::geteuid() != 0) return {};
+    if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+    // Nothing mounted here reaches the namespace the rest of the machine shares.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("mount: ") + std::strerror(errno);
+    return {};
+}();
 
 // Why a FAT drive cannot be mounted here, or nothing.
 QString whyNoDrive()
 {
     if (::geteuid() != 0) return "mounting a FAT image takes the administrator";
+    if (!ownMounts.empty())
+        return QString("no mount namespace of the test's own (%1)").arg(QString::fromStdString(ownMounts));
     if (::access("/dev/fuse", R_OK | W_OK) != 0) return "no /dev/fuse";
     for (const char* name : { "fusefat", "fusermount", "mkfs.vfat", "fsck.vfat" })
         if (tool(name).isEmpty()) return QString("no %1 (Debian packages fusefat and dosfstools)").arg(name);
@@ -104,7 +149,7 @@ protected:
     void mount() { ASSERT_TRUE(mountDrive()); }
     void unmount()
     {
-        ASSERT_TRUE(run("fusermount", { "-u", drive }));
+        ASSERT_TRUE(run("fusermount", { "-u", drive })) << holders(drive);
         mounted = false;
         ASSERT_TRUE(driver.waitForFinished(20000)) << "fusefat did not finish after the unmount";
         EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
