@@ -26,7 +26,7 @@ using namespace detail;
 
 namespace {
 
-constexpr const char* header = "tellora-set 2";
+constexpr const char* header = "tellora-set 3";
 const char* const journalSuffixes[] = { "-journal", "-wal", "-shm" };
 // A set has a few files; a record is never larger than this.
 constexpr qsizetype recordLimit = 64 * 1024;
@@ -141,6 +141,17 @@ bool keepsInodes(const QString& folder)
     default:
         return true;
     }
+}
+
+// The id of the file system `folder` lies on, or 0 where it gives none.
+quint64 fileSystemOf(const QString& folder)
+{
+    struct statfs fs { };
+    if (::statfs(native(folder).constData(), &fs) != 0) return 0;
+    quint64 id = 0;
+    static_assert(sizeof fs.f_fsid == sizeof id);
+    std::memcpy(&id, &fs.f_fsid, sizeof id);
+    return id;
 }
 
 // How far the files beside a record can be known by their inodes (invariant 8).
@@ -281,6 +292,9 @@ struct SetJournal::State {
     Fd fd;
     Stage stage = Stage::Writing;
     quint64 selfDev = 0, selfIno = 0;
+    // The folder it was written in (invariant 10).
+    quint64 folderIno = 0, folderFs = 0;
+    QByteArray folderPath; // canonical
     QByteArray seal; // of the last line
     std::vector<Entry> entries;
 
@@ -301,6 +315,18 @@ struct SetJournal::State {
         p.earlier = native(beside.filePath(baseName(name) + QStringLiteral(" (earlier ") + e.scratch.right(6)
             + QLatin1Char(')') + (dot > 0 ? name.mid(dot) : QString())));
         return p;
+    }
+
+    // The record finds itself in the folder it was written in (invariant 10).
+    bool writtenHere() const
+    {
+        struct stat self { };
+        struct stat dir { };
+        if (::fstat(fd.get(), &self) != 0 || ::stat(native(folder).constData(), &dir) != 0) return false;
+        if (!keepsInodes(folder)) return native(QFileInfo(folder).canonicalFilePath()) == folderPath;
+        if (quint64(self.st_ino) != selfIno || quint64(dir.st_ino) != folderIno) return false;
+        // A disk plugged in again may come back under another device number.
+        return quint64(self.st_dev) == selfDev || (folderFs != 0 && fileSystemOf(folder) == folderFs);
     }
 
     Knowing knowing() const
@@ -434,15 +460,21 @@ bool SetJournal::State::parse(const QByteArray& text)
         seal = line.mid(space + 1);
         fields.push_back(line.left(space).split(' '));
     }
-    if (fields.size() < 3 || QByteArray(header).split(' ') != fields[0]) return false;
+    if (fields.size() < 4 || QByteArray(header).split(' ') != fields[0]) return false;
     const QList<QByteArray>& self = fields[1];
     bool ok[2] = { false, false };
     if (self.size() != 3 || self[0] != "self") return false;
     selfDev = self[1].toULongLong(&ok[0]);
     selfIno = self[2].toULongLong(&ok[1]);
     if (!ok[0] || !ok[1]) return false;
+    const QList<QByteArray>& dir = fields[2];
+    if (dir.size() != 4 || dir[0] != "folder") return false;
+    folderIno = dir[1].toULongLong(&ok[0]);
+    folderFs = dir[2].toULongLong(&ok[1]);
+    folderPath = QByteArray::fromPercentEncoding(dir[3]);
+    if (!ok[0] || !ok[1] || !folderPath.startsWith('/')) return false;
     std::size_t placed = 0;
-    for (std::size_t at = 2; at < fields.size(); ++at) {
+    for (std::size_t at = 3; at < fields.size(); ++at) {
         const QList<QByteArray>& f = fields[at];
         if (f.size() < 2) return false;
         const std::size_t i = f[1].toULongLong(&ok[0]);
@@ -487,7 +519,7 @@ namespace {
 
 // What finishing a record came to.
 struct Finish {
-    enum class Kind { Finished, NotOurs, Held, LockRefused, Unsettled } kind = Kind::Finished;
+    enum class Kind { Finished, NotOurs, Elsewhere, Held, LockRefused, Unsettled } kind = Kind::Finished;
     QString why;
 };
 
@@ -495,7 +527,7 @@ enum class RecordName { Scratch, Live, Done };
 
 // Finishes one record a dead step left: a record a step holds, or that
 // cannot be locked, is left alone (invariant 3), and so is a file that is
-// not ours (invariant 2).
+// not ours (invariant 2) or not written in its folder (invariant 10).
 Finish finishRecord(const QByteArray& path, const QString& first, RecordName name)
 {
     using Kind = Finish::Kind;
@@ -520,6 +552,7 @@ Finish finishRecord(const QByteArray& path, const QString& first, RecordName nam
     s->path = path;
     s->fd.reset(fd.release());
     if (!s->parse(text)) return { Kind::NotOurs, {} };
+    if (!s->writtenHere()) return { Kind::Elsewhere, decoded(s->folderPath) };
     switch (name) {
     case RecordName::Scratch:
         // Never linked, or a second name of the linked record: no copy exists (invariant 4).
@@ -554,6 +587,11 @@ Result stopped(const Finish& f, const QString& path, const QString& set)
         return { QStringLiteral("%1 stands where the program keeps its record of %2, and it is not one the "
                                 "program wrote. It is left as it is; move it away to go on.")
                      .arg(path, set),
+            true };
+    case Kind::Elsewhere:
+        return { QStringLiteral("%1 was written in another folder, %2, so it is not the program's record of %3 here. "
+                                "It and the files beside it are left as they are; move it away to go on.")
+                     .arg(path, f.why, set),
             true };
     case Kind::Held:
         return anotherCopy(set);
@@ -688,7 +726,16 @@ Result SetJournal::State::open(const QStringList& targets)
         return fail(lockRefused(decoded(making.isEmpty() ? live : making), errno));
     selfDev = quint64(self.st_dev);
     selfIno = quint64(self.st_ino);
-    QList<QByteArray> lines { header, "self " + QByteArray::number(selfDev) + ' ' + QByteArray::number(selfIno) };
+    struct stat dir { };
+    if (::stat(native(folder).constData(), &dir) != 0)
+        return fail(failure(QStringLiteral("Cannot open"), folder, errno));
+    folderPath = native(QFileInfo(folder).canonicalFilePath());
+    if (folderPath.isEmpty()) return fail(failure(QStringLiteral("Cannot open"), folder, ENOENT));
+    folderIno = quint64(dir.st_ino);
+    folderFs = fileSystemOf(folder);
+    QList<QByteArray> lines { header, "self " + QByteArray::number(selfDev) + ' ' + QByteArray::number(selfIno),
+        "folder " + QByteArray::number(folderIno) + ' ' + QByteArray::number(folderFs) + ' '
+            + folderPath.toPercentEncoding() };
     for (qsizetype i = 0; i < targets.size(); ++i) {
         Entry e;
         e.target = names[i];

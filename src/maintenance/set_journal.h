@@ -6,17 +6,20 @@
 //
 // The record's format. A text file of lines, each ending in "\n":
 //
-//   tellora-set 2 SUM
+//   tellora-set 3 SUM
 //   self DEV INO SUM                      the record file's own device and inode
+//   folder INO FS PATH SUM                the folder it was written in
 //   copy I TARGET COPY SUM                one for each file of the set, I from 0
 //   place I OLD NEW SUM                   one for each file, all in one write
 //   aside I SUFFIX DEV INO SIZE MTIME SUM  a journal moved aside with the old file
 //
-// TARGET and COPY are bare names, percent-encoded. OLD is "none" where the
-// target did not exist, else "DEV INO SIZE MTIME" of the file it was (MTIME in
-// nanoseconds); NEW is "DEV INO SIZE MTIME PRINT" of the copy, PRINT the first
-// 16 hex digits of the SHA-1 of its first 64 KiB followed by its last 64 KiB
-// (the whole file twice when smaller). SUM seals the line: the first 16 hex
+// The folder line holds the folder's inode, its file system's id (statfs's
+// f_fsid as one number, 0 where the disk gives none) and its canonical path,
+// percent-encoded. TARGET and COPY are bare names, percent-encoded. OLD is
+// "none" where the target did not exist, else "DEV INO SIZE MTIME" of the
+// file it was (MTIME in nanoseconds); NEW is "DEV INO SIZE MTIME PRINT" of
+// the copy, PRINT the first 16 hex digits of the SHA-1 of its first 64 KiB
+// followed by its last 64 KiB (the whole file twice when smaller). SUM seals the line: the first 16 hex
 // digits of the SHA-1 of the previous line's SUM (empty for the first line)
 // followed by the line's text before it, so a line changed, cut or left out
 // breaks the seal.
@@ -60,13 +63,23 @@
 //    with no journal beside it, and where the disk keeps inode numbers the
 //    inode and time too. A disk keeps them when it is not one that makes
 //    them up (FAT, exFAT, FUSE, SMB) and the record's own inode is the one it
-//    wrote: a FAT drive mounted again, or a folder copied, is known by
-//    contents alone. No file's time is trusted where inode numbers are not,
-//    since such disks stamp a renamed file with the time of the rename.
+//    wrote: a FAT drive mounted again is known by contents alone. No file's
+//    time is trusted where inode numbers are not, since such disks stamp a
+//    renamed file with the time of the rename.
 // 9. Both ends. A step holds the folder of the set it replaces (flock,
 //    alone) and the folders of the sets it reads (shared) from before its
 //    first read to its end, and neither reads nor replaces a set whose record
 //    a dead step left unfinished.
+// 10. Where it was written. A record acts only in the folder it was written
+//    in. Where the disk keeps inode numbers, that is the record's own inode
+//    in the folder's own inode, on the same device or, for a drive that came
+//    back under another device number, the same file system id: the folder
+//    may have been moved or mounted elsewhere since. Where the disk makes
+//    inode numbers up, it is the folder's canonical path. People copy
+//    folders by hand, hidden files and all: a record found anywhere else is
+//    not the program's there, and like a file not ours (2) it and every
+//    file beside it are left as they are, and a step on its set stops and
+//    names it.
 //
 // What a start does. In the program folder and in the backup folder its
 // BACKUP.CFG names, before any window opens a file: every record of ours that

@@ -103,7 +103,7 @@ protected:
         f.close();
         ASSERT_TRUE(run("mkfs.vfat", { image }));
         // A container may offer /dev/fuse and still refuse the mount.
-        if (!mountDrive()) GTEST_SKIP() << "fusefat cannot mount here";
+        if (!mountDrive(drive)) GTEST_SKIP() << "fusefat cannot mount here";
         ASSERT_TRUE(SaveBackupPath(drive).ok());
         // Names of the set whose scratch and record names take as many
         // directory slots as the names they are renamed to (fusefat 0.1a
@@ -127,16 +127,17 @@ protected:
     // driver runs in the foreground, so that an unmount can wait for it to
     // finish writing the image: fusermount returns before it has, and a
     // check or a second mount meanwhile would meet a half-written drive.
-    bool mountDrive()
+    bool mountDrive(const QString& where)
     {
-        driver.start(tool("fusefat"), { "-f", "-s", "-o", "rw+", image, drive });
+        mountedAt = where;
+        driver.start(tool("fusefat"), { "-f", "-s", "-o", "rw+", image, where });
         if (!driver.waitForStarted(20000)) return false;
         struct stat above = {};
         struct stat at = {};
         ::stat(QFile::encodeName(root.path()).constData(), &above);
         for (int waited = 0; waited < 20000; waited += 10) {
             if (driver.state() == QProcess::NotRunning) return false;
-            if (::stat(QFile::encodeName(drive).constData(), &at) == 0 && at.st_dev != above.st_dev) {
+            if (::stat(QFile::encodeName(mountedAt).constData(), &at) == 0 && at.st_dev != above.st_dev) {
                 mounted = true;
                 return true;
             }
@@ -146,10 +147,11 @@ protected:
         driver.waitForFinished();
         return false;
     }
-    void mount() { ASSERT_TRUE(mountDrive()); }
+    void mount(const QString& at) { ASSERT_TRUE(mountDrive(at)); }
+    void mount() { mount(drive); }
     void unmount()
     {
-        ASSERT_TRUE(run("fusermount", { "-u", drive })) << holders(drive);
+        ASSERT_TRUE(run("fusermount", { "-u", mountedAt })) << holders(mountedAt);
         mounted = false;
         ASSERT_TRUE(driver.waitForFinished(20000)) << "fusefat did not finish after the unmount";
         EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
@@ -182,19 +184,19 @@ protected:
     }
 
     QTemporaryDir root;
-    QString image, drive;
+    QString image, drive, mountedAt;
     QProcess driver;
     bool mounted = false;
     Snapshot program, copies;
 };
 
-bool killedAtMove(int at)
+// A backup killed at the first system call `stops` picks; false when it ran to its end.
+bool killedWhere(const std::function<bool(Call, const QString&)>& stops)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        int seen = 0;
-        files::sys::SetSeam([&seen, at](Call call, const QString&) {
-            if ((call == Call::Rename || call == Call::Link || call == Call::Unlink) && seen++ == at) ::_exit(0);
+        files::sys::SetSeam([stops](Call call, const QString& path) {
+            if (stops(call, path)) ::_exit(0);
             return 0;
         });
         BackupSet("ANN_LEE.mdb", "ANN_LEE");
@@ -203,6 +205,14 @@ bool killedAtMove(int at)
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool killedAtMove(int at)
+{
+    int seen = 0;
+    return killedWhere([&seen, at](Call call, const QString&) {
+        return (call == Call::Rename || call == Call::Link || call == Call::Unlink) && seen++ == at;
+    });
 }
 
 } // namespace
@@ -249,6 +259,44 @@ TEST_F(FatDrive, ABackupKilledAtAnyMoveThenTheDriveMountedAgainIsMadeWholeByTheN
     }
     // The record's and each keep, rename and removal, and the commit.
     EXPECT_GE(moves, 11);
+    unmount();
+    EXPECT_TRUE(checked());
+}
+
+TEST_F(FatDrive, ARecordOnTheDriveMountedElsewhereIsLeftUntilTheDriveIsBackWhereItWasWritten)
+{
+    // Killed between the set's renames: the drive holds half of each set.
+    ASSERT_TRUE(killedWhere(
+        [](Call call, const QString& path) { return call == Call::Rename && path.endsWith("/ANN_LEE.qnm"); }));
+    const Snapshot left = snapshot(drive);
+    ASSERT_FALSE(earlierOrNew());
+    // The drive comes back at another place, and BACKUP.CFG is saved with it:
+    // on a disk that makes its inode numbers up, the path is all that tells
+    // this folder from a copy of it.
+    unmount();
+    const QString elsewhere = QDir(root.path()).filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    mount(elsewhere);
+    ASSERT_TRUE(SaveBackupPath(elsewhere).ok());
+    Forms::Reset();
+    flushDeletes();
+    ASSERT_TRUE(StartProgram());
+    EXPECT_EQ(snapshot(elsewhere), left);
+    const SetCopy copy = BackupSet("ANN_LEE.mdb", "ANN_LEE");
+    EXPECT_EQ(copy.outcome, SetCopy::Outcome::Failed);
+    EXPECT_TRUE(
+        copy.blocker.contains(QDir(elsewhere).filePath(".ANN_LEE.mdb-set")) && copy.blocker.contains("another folder"))
+        << copy.blocker.toStdString();
+    EXPECT_EQ(snapshot(elsewhere), left);
+    // Back where it was written, the next start makes the set whole.
+    unmount();
+    mount();
+    ASSERT_TRUE(SaveBackupPath(drive).ok());
+    Forms::Reset();
+    flushDeletes();
+    ASSERT_TRUE(StartProgram());
+    EXPECT_TRUE(earlierOrNew());
+    EXPECT_EQ(filesOf(drive).filter(QRegularExpression("^\\.")), QStringList());
     unmount();
     EXPECT_TRUE(checked());
 }

@@ -16,8 +16,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -419,56 +421,175 @@ TEST_F(Sets, ScratchCopiesOfAKilledStepGoAtTheNextStartAndAPersonsFileStays)
     }
 }
 
-TEST_F(Sets, ARecordActsOnTheFilesBesideItWhereverItsFolderNowIs)
+TEST_F(Sets, ARecordActsOnlyInTheFolderItWasWrittenInWhereverThatFolderIsNow)
 {
-    // The program folder moved.
+    const QString record = ".JANE_DOE.mdb-set";
+    // The program started with its folder at `at`, from the launch folder.
+    const auto startIn = [this](const QString& at) {
+        desk.folder = at;
+        Forms::Reset();
+        flushDeletes();
+        QDir::setCurrent(launch.path());
+        ASSERT_TRUE(StartProgram());
+        desk.folder = folder.path();
+    };
+    // A restore in `at` stops before it changes anything and names the record there.
+    const auto refusedIn = [&](const QString& at) {
+        const Snapshot before = snapshot(at);
+        QDir::setCurrent(at);
+        const SetCopy copy = run(Step::Restore);
+        EXPECT_EQ(copy.outcome, SetCopy::Outcome::Failed);
+        EXPECT_TRUE(copy.blocker.contains(QDir(at).filePath(record)) && copy.blocker.contains("another folder"))
+            << copy.blocker.toStdString();
+        EXPECT_EQ(snapshot(at), before);
+    };
+    const auto copyFolder = [](const QString& from, const QString& to) {
+        ASSERT_EQ(std::system(("cp -a '" + from + "' '" + to + "'").toLocal8Bit().constData()), 0);
+    };
+    const auto killed = [this] {
+        again();
+        EXPECT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
+        return snapshot(folder.path());
+    };
     arrange(Step::Restore, false);
-    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
-    const QString moved = folder.path() + "-moved";
-    ASSERT_TRUE(QDir().rename(folder.path(), moved));
-    desk.folder = moved;
-    Forms::Reset();
-    flushDeletes();
-    QDir::setCurrent(launch.path());
-    ASSERT_TRUE(StartProgram());
-    EXPECT_EQ(snapshot(moved), program);
-    EXPECT_EQ(hidden(moved), QStringList());
-    ASSERT_TRUE(QDir().rename(moved, folder.path()));
-    desk.folder = folder.path();
+    QTemporaryDir aside;
+    const QString other = QDir(aside.path()).filePath("Tellora");
 
-    // The program folder copied, as `cp -a` copies it: the copy is made whole,
-    // the original is left to its own start.
+    {
+        SCOPED_TRACE("the program folder moved");
+        killed();
+        ASSERT_TRUE(QDir().rename(folder.path(), other));
+        startIn(other);
+        EXPECT_EQ(snapshot(other), program);
+        ASSERT_TRUE(QDir().rename(other, folder.path()));
+    }
+    {
+        SCOPED_TRACE("the program folder copied, hidden files and all");
+        const Snapshot left = killed();
+        copyFolder(folder.path(), other);
+        startIn(other);
+        EXPECT_EQ(snapshot(other), left);
+        refusedIn(other);
+        // The original is made whole by its own start.
+        startFromElsewhere();
+        EXPECT_TRUE(earlier());
+        expectClean();
+        QDir(other).removeRecursively();
+    }
+    {
+        SCOPED_TRACE("a copy put where the program folder was");
+        const Snapshot left = killed();
+        copyFolder(folder.path(), other);
+        const QString original = folder.path() + "-original";
+        ASSERT_TRUE(QDir().rename(folder.path(), original));
+        ASSERT_TRUE(QDir().rename(other, folder.path()));
+        startFromElsewhere();
+        EXPECT_EQ(snapshot(folder.path()), left);
+        refusedIn(folder.path());
+        ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+        ASSERT_TRUE(QDir().rename(original, folder.path()));
+        startFromElsewhere();
+        EXPECT_TRUE(earlier());
+        expectClean();
+    }
+    {
+        SCOPED_TRACE("the record alone moved into a copy of its folder");
+        killed();
+        copyFolder(folder.path(), other);
+        ASSERT_TRUE(QFile::remove(QDir(other).filePath(record)));
+        ASSERT_TRUE(QFile::rename(folder.file(record), QDir(other).filePath(record)));
+        const Snapshot left = snapshot(other);
+        startIn(other);
+        EXPECT_EQ(snapshot(other), left);
+        ASSERT_TRUE(QFile::rename(QDir(other).filePath(record), folder.file(record)));
+        startFromElsewhere();
+        EXPECT_TRUE(earlier());
+        expectClean();
+        QDir(other).removeRecursively();
+    }
+    {
+        SCOPED_TRACE("the backup drive mounted under another name, and BACKUP.CFG saved with it");
+        arrange(Step::Backup, false);
+        ASSERT_TRUE(killedAt([] { run(Step::Backup); }, Call::Rename, "JANE_DOE.qnm"));
+        const QString drive = QDir(aside.path()).filePath("drive");
+        ASSERT_TRUE(QDir().rename(backup.path(), drive));
+        QDir::setCurrent(folder.path());
+        ASSERT_TRUE(SaveBackupPath(drive).ok());
+        program = snapshot(folder.path());
+        startFromElsewhere();
+        EXPECT_EQ(snapshot(drive), copies);
+        EXPECT_EQ(hidden(drive), QStringList());
+        ASSERT_TRUE(QDir().rename(drive, backup.path()));
+    }
+}
+
+namespace {
+
+// The record's lines without their seals, for `edit` to change, then sealed
+// and written back into the same file, as if the step had written them so.
+void rewriteRecord(const QString& path, const std::function<void(QList<QList<QByteArray>>&)>& edit)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QList<QList<QByteArray>> lines;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty()) lines << line.left(line.lastIndexOf(' ')).split(' ');
+    edit(lines);
+    QList<QByteArray> text;
+    for (const QList<QByteArray>& fields : lines)
+        text << fields.join(' ');
+    ASSERT_TRUE(f.resize(0));
+    f.write(files::SealRecord(text));
+}
+
+} // namespace
+
+TEST_F(Sets, ARecordKnowsItsFolderByItsInodesAndItsDiskNotByItsPath)
+{
+    struct Written {
+        const char* what;
+        int line, field; // what the record says otherwise
+        bool acts;
+    } const cases[] = {
+        { "the record's own inode", 1, 2, false },
+        { "the folder's inode", 2, 1, false },
+        { "the device, on the same file system: a drive plugged in again", 1, 1, true },
+        { "the folder's path: a folder moved", 2, 3, true },
+    };
+    arrange(Step::Restore, false);
+    const QString record = folder.file(".JANE_DOE.mdb-set");
+    // A disk that gives no id to its file system is known by its device alone.
+    struct statfs disk { };
+    ASSERT_EQ(::statfs(QFile::encodeName(folder.path()).constData(), &disk), 0);
+    const bool diskId = disk.f_fsid.__val[0] != 0 || disk.f_fsid.__val[1] != 0;
+    for (const Written& w : cases) {
+        SCOPED_TRACE(w.what);
+        again();
+        ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
+        rewriteRecord(record, [&w](QList<QList<QByteArray>>& lines) {
+            QByteArray& field = lines[w.line][w.field];
+            field = w.field == 3 ? QByteArray("%2Felsewhere") : QByteArray::number(field.toULongLong() + 1);
+        });
+        const Snapshot left = snapshot(folder.path());
+        startFromElsewhere();
+        if (w.acts && (diskId || w.line != 1)) {
+            EXPECT_TRUE(earlier());
+            expectClean();
+        } else {
+            EXPECT_EQ(snapshot(folder.path()), left);
+            ASSERT_TRUE(QFile::remove(record));
+        }
+    }
+    // Another device and another file system: another disk with the same inode numbers.
     again();
     ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
-    const Snapshot killed = snapshot(folder.path());
-    QTemporaryDir copyRoot;
-    const QString copy = QDir(copyRoot.path()).filePath("Tellora");
-    ASSERT_EQ(std::system(("cp -a '" + folder.path() + "' '" + copy + "'").toLocal8Bit().constData()), 0);
-    desk.folder = copy;
-    Forms::Reset();
-    flushDeletes();
-    QDir::setCurrent(launch.path());
-    ASSERT_TRUE(StartProgram());
-    EXPECT_EQ(snapshot(copy), program);
-    EXPECT_EQ(snapshot(folder.path()), killed);
-    desk.folder = folder.path();
+    rewriteRecord(record, [](QList<QList<QByteArray>>& lines) {
+        lines[1][1] = QByteArray::number(lines[1][1].toULongLong() + 1);
+        lines[2][2] = QByteArray::number(lines[2][2].toULongLong() + 1);
+    });
+    const Snapshot left = snapshot(folder.path());
     startFromElsewhere();
-    EXPECT_TRUE(earlier());
-    expectClean();
-
-    // The backup drive mounted under another name, and BACKUP.CFG saved with it.
-    arrange(Step::Backup, false);
-    ASSERT_TRUE(killedAt([] { run(Step::Backup); }, Call::Rename, "JANE_DOE.qnm"));
-    QTemporaryDir mounts;
-    const QString drive = QDir(mounts.path()).filePath("drive");
-    ASSERT_TRUE(QDir().rename(backup.path(), drive));
-    QDir::setCurrent(folder.path());
-    ASSERT_TRUE(SaveBackupPath(drive).ok());
-    program = snapshot(folder.path());
-    startFromElsewhere();
-    EXPECT_EQ(snapshot(drive), copies);
-    EXPECT_EQ(hidden(drive), QStringList());
-    ASSERT_TRUE(QDir().rename(drive, backup.path()));
+    EXPECT_EQ(snapshot(folder.path()), left);
 }
 
 TEST_F(Sets, ASecondCopyStartedDuringAStepLeavesItsSetAlone)
@@ -703,7 +824,21 @@ TEST_F(Sets, ASealedRecordNamingFilesOutsideItsSetTouchesNone)
     for (const Craft& c : crafts) {
         SCOPED_TRACE(c.what);
         const QString record = QDir(c.folder).filePath(".JANE_DOE.mdb-set");
-        QList<QByteArray> lines { "tellora-set 2", "self 0 0" };
+        QFile f(record);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Written in that folder, as a step writes its record there.
+        struct stat self { };
+        struct stat dir { };
+        struct statfs disk { };
+        ASSERT_EQ(::fstat(f.handle(), &self), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(c.folder).constData(), &dir), 0);
+        ASSERT_EQ(::statfs(QFile::encodeName(c.folder).constData(), &disk), 0);
+        quint64 fs = 0;
+        std::memcpy(&fs, &disk.f_fsid, sizeof fs);
+        QList<QByteArray> lines { "tellora-set 3",
+            "self " + QByteArray::number(quint64(self.st_dev)) + ' ' + QByteArray::number(quint64(self.st_ino)),
+            "folder " + QByteArray::number(quint64(dir.st_ino)) + ' ' + QByteArray::number(fs) + ' '
+                + QFile::encodeName(QFileInfo(c.folder).canonicalFilePath()).toPercentEncoding() };
         const bool first = c.outsideName.endsWith(".mdb");
         QStringList targets { first ? c.outsideName : "JANE_DOE.mdb" };
         if (!first) targets << c.outsideName;
@@ -713,8 +848,6 @@ TEST_F(Sets, ASealedRecordNamingFilesOutsideItsSetTouchesNone)
         // As if each had taken the place of no file: the undo would remove it.
         for (int i = 0; i < targets.size(); ++i)
             lines << place(i, i == targets.size() - 1 ? c.outsideFile : QDir(c.folder).filePath("JANE_DOE.mdb"));
-        QFile f(record);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(files::SealRecord(lines));
         f.close();
         const Snapshot program = snapshot(folder.path()), copies = snapshot(inner), theirs = snapshot(elsewhere.path());
