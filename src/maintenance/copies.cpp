@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,16 +22,6 @@ namespace tellora::files {
 using namespace detail;
 
 namespace {
-
-// Removes the scratch files a killed CopyFile to `target` left.
-void removeLeftovers(const QString& target)
-{
-    const QDir dir(folderOf(target));
-    const QRegularExpression pattern(
-        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(QFileInfo(target).fileName())));
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (pattern.match(name).hasMatch()) sys::Unlink(native(dir.filePath(name)));
-}
 
 // True when this step may write `file` and beside it, so SQLite can play
 // back a journal left there. A write-protected source is only read.
@@ -121,21 +110,19 @@ Result CopyFile(const QString& source, const QString& target)
     if (::fstat(in.get(), &st) != 0) return failure(QStringLiteral("Cannot read"), source, errno);
     if (!S_ISREG(st.st_mode)) return Result { QStringLiteral("Not a file: %1").arg(source) };
 
-    removeLeftovers(file);
-    QByteArray name = scratchTemplate(file);
-    Fd out(sys::MakeTemporary(name, O_CLOEXEC));
+    // A record of one file: whatever goes wrong from here, the copy goes and
+    // the target stays as it was; a kill is undone by the next start.
+    SetJournal journal({ target });
+    if (!journal.Opened()) return journal.Opened();
+    const QString scratch = journal.Copy(0);
+    Fd out(sys::Open(native(scratch), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
     if (out.get() < 0) return failure(QStringLiteral("Cannot create a file beside"), file, errno);
-    const QString scratchPath = QFile::decodeName(name);
-    // Whatever goes wrong from here, the scratch file goes and the target stays.
-    RemoveScratch scratch { name };
     ::fchmod(out.get(), st.st_mode & 07777);
     errno = 0;
-    if (!copyBytes(in.get(), out.get(), name))
-        return failure(QStringLiteral("Cannot write"), scratchPath, errno ? errno : ENOSPC);
-    if (Result r = flushScratch(out, scratchPath); !r) return r;
-    if (Result r = renameOver(scratch, file); !r) return r;
-    syncFolder(folderOf(file));
-    return {};
+    if (!copyBytes(in.get(), out.get(), native(scratch)))
+        return failure(QStringLiteral("Cannot write"), scratch, errno ? errno : ENOSPC);
+    if (Result r = flushScratch(out, scratch); !r) return r;
+    return journal.Place({ false });
 }
 
 Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies)

@@ -12,9 +12,11 @@
 namespace tellora::files {
 
 // Copies the whole of `source` over `target`: the copy is built beside the
-// target and renamed over it, so a failure, or the program killed, leaves
-// the target as it was. Scratch files of a killed copy to the same target
-// are removed first.
+// target and renamed over it under a record of its own (set_journal.h), so
+// a failure leaves the target as it was, and so does the program killed, once
+// the next start has undone the record, which lies beside `target` (a link
+// stays one, its file replaced). A record a dead copy left stops the next
+// copy to that target until a start has finished it.
 // A source or a target that is not a regular file (a folder, a FIFO, a
 // device, a socket) is refused before anything is opened.
 Result CopyFile(const QString& source, const QString& target);

@@ -212,7 +212,7 @@ Result ReplaceFile(const QString& scratch, const QString& target)
     if (file != target && !SameFile(folderOf(scratch), folderOf(file))) {
         // The scratch file lies beside the link, maybe on another disk: its
         // bytes are copied beside the file the link names, which they replace.
-        if (Result r = CopyFile(scratch, file); !r) return r;
+        if (Result r = CopyFile(scratch, target); !r) return r;
         sys::Unlink(native(scratch));
         syncFolder(folderOf(scratch));
         return {};

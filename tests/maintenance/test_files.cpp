@@ -109,12 +109,15 @@ TEST(CopyFile, AFailureAtAnyStepLeavesTheTargetAsItWasAndNoScratchFile)
     }
 }
 
-TEST(CopyFile, AKilledCopyLeavesTheTargetWholeAndTheNextCopyClearsItsScratch)
+TEST(CopyFile, AKilledCopyLeavesTheTargetWholeAndTheNextStartClearsOnlyItsScratch)
 {
     ProgramFolder folder;
     const QByteArray source(24 * 1024 * 1024, 's');
     folder.write("src.mdb", source);
     folder.write("dst.mdb", "the old copy");
+    // Named as a copy's scratch file is, but the person's.
+    folder.write(".dst.mdb.abcdef", "the person's own hidden file");
+    const QStringList expected { ".dst.mdb.abcdef", "dst.mdb", "src.mdb" };
     // Killed at each step, and once at whatever moment the copy has reached.
     for (const std::optional<Call> at : std::initializer_list<std::optional<Call>> {
              Call::Create, Call::Write, Call::Fsync, Call::Rename, std::nullopt }) {
@@ -134,14 +137,16 @@ TEST(CopyFile, AKilledCopyLeavesTheTargetWholeAndTheNextCopyClearsItsScratch)
         int status = 0;
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status));
-        const QByteArray now = folder.read("dst.mdb");
-        EXPECT_TRUE(now == "the old copy" || now == source); // never a part
+        EXPECT_TRUE(folder.read("dst.mdb") == "the old copy" || folder.read("dst.mdb") == source); // never a part
         EXPECT_EQ(files::FindPresent("dst.mdb"), QString("dst.mdb"));
+        files::FinishInterruptedSets(folder.path());
+        EXPECT_TRUE(folder.read("dst.mdb") == "the old copy" || folder.read("dst.mdb") == source);
+        EXPECT_EQ(allFiles(folder.path()), expected);
         folder.write("dst.mdb", "the old copy");
     }
     ASSERT_TRUE(files::CopyFile("src.mdb", "dst.mdb").ok());
     EXPECT_EQ(folder.read("dst.mdb"), source);
-    EXPECT_EQ(allFiles(folder.path()), QStringList({ "dst.mdb", "src.mdb" }));
+    EXPECT_EQ(allFiles(folder.path()), expected);
 }
 
 TEST(CopyFile, RefusesAMissingSourceOrAFolderAndAMissingTargetFolder)
