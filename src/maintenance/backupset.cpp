@@ -18,7 +18,14 @@ SetCopy failed(const QString& why)
 
 SetCopy failed(const files::Result& r)
 {
-    return SetCopy { SetCopy::Outcome::Failed, r.error, r.blocked ? r.error : QString() };
+    return SetCopy { SetCopy::Outcome::Failed, r.error, r.blocked ? r.error : QString(), r.notes };
+}
+
+SetCopy copied(const std::vector<std::pair<QString, QString>>& copies)
+{
+    const files::Result r = files::CopyDatabases(copies);
+    if (!r) return failed(r);
+    return SetCopy { SetCopy::Outcome::Done, {}, {}, r.notes };
 }
 
 // The backup folder from BACKUP.CFG, or why there is none to use.
@@ -75,8 +82,7 @@ SetCopy BackupSet(const QString& fileName, const QString& baseName)
         if (ambiguous) return failed(QStringLiteral("Several files are named %1 but for letter case.").arg(store));
         if (source) copies.emplace_back(*source, files::Join(folder, store));
     }
-    if (files::Result r = files::CopyDatabases(copies); !r) return failed(r);
-    return {};
+    return copied(copies);
 }
 
 SetCopy RestoreSet(const QString& fileName)
@@ -108,17 +114,17 @@ SetCopy RestoreSet(const QString& fileName)
         if (ambiguous) return failed(QStringLiteral("Several files are named %1 but for letter case.").arg(store));
         copies.emplace_back(files::Join(folder, *source), target);
     }
-    if (files::Result r = files::CopyDatabases(copies); !r) return failed(r);
-    return {};
+    return copied(copies);
 }
 
-void RecoverInterruptedSets(const QString& programFolder)
+QStringList RecoverInterruptedSets(const QString& programFolder)
 {
-    files::FinishInterruptedSets(programFolder);
+    QStringList notes = files::FinishInterruptedSets(programFolder);
     const BackupConfig config = ReadBackupConfig(programFolder);
     // A path that is not whole is read from the program folder, as the steps read it.
     if (config.state == BackupConfig::State::Read && !config.path.isEmpty())
-        files::FinishInterruptedSets(QDir(programFolder).filePath(config.path));
+        notes += files::FinishInterruptedSets(QDir(programFolder).filePath(config.path));
+    return notes;
 }
 
 SetDeletion DeleteSet(const QString& fileName)

@@ -13,6 +13,7 @@ struct SetCopy {
     Outcome outcome = Outcome::Done;
     QString error; // what failed, when it failed
     QString blocker; // what stands in the way, for the person: said before the failure
+    QStringList notes; // where an earlier file was kept, a replacement the disk did not confirm: said first
 };
 
 // Copies N, then each store present in the program folder, into the backup
@@ -28,8 +29,9 @@ SetCopy RestoreSet(const QString& fileName);
 // Makes whole, before any window opens a file, every set that a backup or a
 // restore killed part way left: in `programFolder` (the executable's, wherever
 // the program was started from) and in the backup folder named by its
-// BACKUP.CFG.
-void RecoverInterruptedSets(const QString& programFolder);
+// BACKUP.CFG. Returns what the person is to be told: where an earlier file
+// was kept because the person's own stood in its place.
+QStringList RecoverInterruptedSets(const QString& programFolder);
 
 struct SetDeletion {
     QStringList deleted;

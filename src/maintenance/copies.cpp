@@ -137,20 +137,31 @@ Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies)
     if (!ends.Taken()) return ends.Taken();
     // A set a dead step left half replaced, here or where it is copied from,
     // is whole again first; one that cannot be made whole is not touched (invariant 9).
-    if (Result r = FinishInterruptedSet(firstTarget, SetUse::Replaced); !r) return r;
-    if (Result r = FinishInterruptedSet(copies.front().first, SetUse::Read); !r) return r;
+    // What the person is told of them comes back with whatever the step comes to.
+    QStringList notes;
+    const auto told = [&notes](Result r) {
+        r.notes = notes + r.notes;
+        return r;
+    };
+    for (const auto& [set, use] :
+        { std::pair { firstTarget, SetUse::Replaced }, std::pair { copies.front().first, SetUse::Read } }) {
+        const Result r = FinishInterruptedSet(set, use);
+        if (!r) return told(r);
+        notes += r.notes;
+    }
     for (const auto& [source, target] : copies)
         if (SameFile(source, target))
-            return Result { QStringLiteral("%1 and its copy %2 are one file.").arg(source, target) };
+            return told(Result { QStringLiteral("%1 and its copy %2 are one file.").arg(source, target) });
     // Held until the record is committed or undone (the journal goes first).
     std::vector<std::unique_ptr<dao::FileHold>> holds;
     QStringList targets;
     for (const auto& copy : copies)
         targets << copy.second;
     SetJournal journal(targets);
-    if (!journal.Opened()) return journal.Opened();
+    if (!journal.Opened()) return told(journal.Opened());
     for (std::size_t i = 0; i < copies.size(); ++i)
-        if (Result r = stageDatabase(copies[i].first, LinkedFile(copies[i].second), journal.Copy(i)); !r) return r;
+        if (Result r = stageDatabase(copies[i].first, LinkedFile(copies[i].second), journal.Copy(i)); !r)
+            return told(r);
     // Every target is held exclusively, so that no other program's
     // transaction is lost under a copy and a journal it left is played back
     // into the old file, not the new one. A journal beside a file SQLite
@@ -168,9 +179,9 @@ Result CopyDatabases(const std::vector<std::pair<QString, QString>>& copies)
             journalsGo.push_back(go);
         }
     } catch (const dao::Error& e) {
-        return Result { QString::fromStdString(e.Description()) };
+        return told(Result { QString::fromStdString(e.Description()) });
     }
-    return journal.Place(journalsGo);
+    return told(journal.Place(journalsGo));
 }
 
 } // namespace tellora::files

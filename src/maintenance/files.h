@@ -10,6 +10,7 @@
 // over the old name in one step. Every system call goes through the test
 // seam of system_calls.h.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,9 @@ struct Result {
     // The error names what stands in the way (another copy of the program at
     // work, a file the program cannot take for its own), so the person is told.
     bool blocked = false;
+    // What the person is told whether the step went on or not: where an
+    // earlier file was kept, a replacement the disk did not confirm.
+    QStringList notes;
     bool ok() const { return error.isEmpty(); }
     explicit operator bool() const { return ok(); }
 };

@@ -14,6 +14,10 @@
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
 
+#include <QStringList>
+
+#include <utility>
+
 namespace tellora {
 
 void RegisterMaintenanceWindows()
@@ -31,8 +35,14 @@ void RegisterMaintenanceWindows()
     Forms::RegisterCommand("mnuUtilitiesCompINDbase_Click", [] { mnuUtilitiesCompINDbase_Click(); });
     Forms::RegisterCommand("mnuUtilitiesCompISDbase_Click", [] { mnuUtilitiesCompISDbase_Click(); });
     // A backup or restore killed part way left its set half replaced: it is
-    // made whole where the program lives before anything opens it.
-    Forms::RegisterCommand(StartRecoveryCommand, [] { RecoverInterruptedSets(forms::ProgramFolder()); });
+    // made whole where the program lives before anything opens it, and the
+    // person told where an earlier file was kept once the windows show.
+    static QStringList notes;
+    Forms::RegisterCommand(StartRecoveryCommand, [] { notes = RecoverInterruptedSets(forms::ProgramFolder()); });
+    Forms::RegisterCommand(StartNotesCommand, [] {
+        for (const QString& note : std::exchange(notes, {}))
+            forms::MsgBox(note);
+    });
 }
 
 } // namespace tellora

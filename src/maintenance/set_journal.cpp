@@ -368,6 +368,9 @@ struct SetJournal::State {
         return done.contains(folder) || syncFolder(folder);
     }
 
+    // What the person is told of the undo: where an earlier file was kept.
+    mutable QStringList notes;
+
     QString undoEntry(const Entry& e, const Knowing& k) const;
     QString clearEntry(const Entry& e, const Knowing& k) const;
     // Undoes or clears the set as its stage asks: why it could not, or nothing.
@@ -400,7 +403,14 @@ QString SetJournal::State::undoEntry(const Entry& e, const Knowing& k) const
                 if (why.ok(moved(p.keep, p.file, file.has_value()))) oldAt = p.file;
             } else {
                 // The person's file stands there now: the earlier one stays beside it (invariant 7).
-                if (why.ok(moved(p.keep, p.earlier, false))) oldAt = p.earlier;
+                if (why.ok(moved(p.keep, p.earlier, false))) {
+                    oldAt = p.earlier;
+                    const QFileInfo file(decoded(p.file)), earlier(decoded(p.earlier));
+                    notes << QStringLiteral("A backup or restore of %1 stopped part way, and the file was written "
+                                            "since. The earlier %2 is kept beside it as \"%3\" in %4.")
+                                 .arg(file.absoluteFilePath(), file.fileName(), earlier.fileName(),
+                                     earlier.absolutePath());
+                }
             }
         } else if (file && !e.old && holdsCopy(e, p.file, *file, k)) {
             // There was no earlier file.
@@ -519,8 +529,9 @@ namespace {
 
 // What finishing a record came to.
 struct Finish {
-    enum class Kind { Finished, NotOurs, Elsewhere, Held, LockRefused, Unsettled } kind = Kind::Finished;
+    enum class Kind { Finished, NotOurs, OtherVersion, Elsewhere, Held, LockRefused, Unsettled } kind = Kind::Finished;
     QString why;
+    QStringList notes; // what its undo kept where, for the person
 };
 
 enum class RecordName { Scratch, Live, Done };
@@ -542,10 +553,17 @@ Finish finishRecord(const QByteArray& path, const QString& first, RecordName nam
     // Another start may have finished it, and another record taken the name.
     const auto named = statOf(path);
     if (!named || named->st_dev != held.st_dev || named->st_ino != held.st_ino) return {};
+    if (name == RecordName::Scratch && ::fstat(fd.get(), &held) == 0 && held.st_size == 0) {
+        // A step killed before it wrote its record: nothing in it to lose.
+        if (const QString why = removed(path); !why.isEmpty()) return { Kind::Unsettled, why };
+        return {};
+    }
     QByteArray text(recordLimit, '\0');
     const ssize_t n = readFully(fd.get(), text.data(), std::size_t(text.size()), 0, path);
     if (n < 0) return { Kind::NotOurs, {} };
     text.truncate(n);
+    if (text.startsWith("tellora-set ") && !text.startsWith(QByteArray(header) + ' '))
+        return { Kind::OtherVersion, {} };
     auto s = std::make_unique<SetJournal::State>();
     s->folder = folderOf(decoded(path));
     s->first = first;
@@ -569,9 +587,25 @@ Finish finishRecord(const QByteArray& path, const QString& first, RecordName nam
     // The record stays until every move has succeeded (invariant 7).
     QString why = s->settle();
     if (why.isEmpty()) why = removed(path);
-    if (!why.isEmpty()) return { Kind::Unsettled, why };
+    if (!why.isEmpty()) return { Kind::Unsettled, why, s->notes };
     syncFolder(s->folder);
-    return {};
+    return { Kind::Finished, {}, s->notes };
+}
+
+// Where the earlier files of the set whose first file is `first` may be,
+// beside a record the program cannot use: kept files, known by their names
+// alone and left as they are.
+QString hiddenEarlier(const QDir& dir, const QString& first)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("^\\.%1\\..+\\.[A-Za-z0-9]{6}-old$").arg(QRegularExpression::escape(baseName(first))),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (pattern.match(name).hasMatch()) found << dir.filePath(name);
+    if (found.isEmpty()) return {};
+    return QStringLiteral(" The earlier files of the set may be the hidden %1 beside it, left as they are too.")
+        .arg(found.join(QStringLiteral(", ")));
 }
 
 Result anotherCopy(const QString& set)
@@ -582,16 +616,23 @@ Result anotherCopy(const QString& set)
 Result stopped(const Finish& f, const QString& path, const QString& set)
 {
     using Kind = Finish::Kind;
+    const QString earlier = hiddenEarlier(QFileInfo(path).dir(), QFileInfo(set).fileName());
     switch (f.kind) {
     case Kind::NotOurs:
         return { QStringLiteral("%1 stands where the program keeps its record of %2, and it is not one the "
-                                "program wrote. It is left as it is; move it away to go on.")
-                     .arg(path, set),
+                                "program wrote. It is left as it is; move it away to go on.%3")
+                     .arg(path, set, earlier),
+            true };
+    case Kind::OtherVersion:
+        return { QStringLiteral("%1 was left by another version of the program, stopped part way through a backup "
+                                "or restore of %2, and this version cannot finish it. It is left as it is; move it "
+                                "away to go on.%3")
+                     .arg(path, set, earlier),
             true };
     case Kind::Elsewhere:
         return { QStringLiteral("%1 was written in another folder, %2, so it is not the program's record of %3 here. "
-                                "It and the files beside it are left as they are; move it away to go on.")
-                     .arg(path, f.why, set),
+                                "It and the files beside it are left as they are; move it away to go on.%4")
+                     .arg(path, f.why, set, earlier),
             true };
     case Kind::Held:
         return anotherCopy(set);
@@ -641,13 +682,19 @@ Result FinishInterruptedSet(const QString& firstTarget, SetUse use)
     const QDir dir(info.absolutePath());
     const QString name = recordName(info.fileName());
     using Kind = Finish::Kind;
+    QStringList notes;
+    const auto stop = [&](const Finish& f, const QString& path) {
+        Result r = stopped(f, path, firstTarget);
+        r.notes = notes + f.notes;
+        return r;
+    };
     // A record under its scratch name: another step writing its own, or one that died doing so.
     for (const QString& found :
         dir.entryList({ name + QStringLiteral(".*") }, QDir::Files | QDir::Hidden | QDir::System)) {
         if (found.size() != name.size() + 7 || !found.startsWith(name + QLatin1Char('.'))) continue;
         const Finish f = finishRecord(native(dir.filePath(found)), info.fileName(), RecordName::Scratch);
         if (use == SetUse::Replaced && (f.kind == Kind::Held || f.kind == Kind::LockRefused))
-            return stopped(f, dir.filePath(found), firstTarget);
+            return stop(f, dir.filePath(found));
     }
     for (const auto& [suffix, named] :
         { std::pair { "", RecordName::Live }, std::pair { "-done", RecordName::Done } }) {
@@ -655,14 +702,20 @@ Result FinishInterruptedSet(const QString& firstTarget, SetUse use)
         if (!present(native(path))) continue;
         const Finish f = finishRecord(native(path), info.fileName(), named);
         // A set whose commit is made is whole, whatever is left of its record.
-        if (f.kind == Kind::Finished || (use == SetUse::Read && named == RecordName::Done)) continue;
-        return stopped(f, path, firstTarget);
+        if (f.kind == Kind::Finished || (use == SetUse::Read && named == RecordName::Done)) {
+            notes += f.notes;
+            continue;
+        }
+        return stop(f, path);
     }
-    return {};
+    Result r;
+    r.notes = notes;
+    return r;
 }
 
-void FinishInterruptedSets(const QString& folder)
+QStringList FinishInterruptedSets(const QString& folder)
 {
+    QStringList notes;
     static const QRegularExpression pattern(QStringLiteral("^\\.(.+)-set(-done|\\.[A-Za-z0-9]{6})?$"));
     const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
     for (const QString& found :
@@ -670,11 +723,21 @@ void FinishInterruptedSets(const QString& folder)
         const QRegularExpressionMatch m = pattern.match(found);
         if (!m.hasMatch()) continue;
         const QString kind = m.captured(2);
-        finishRecord(native(dir.absoluteFilePath(found)), m.captured(1),
-            kind.isEmpty()                       ? RecordName::Live
-                : kind == QLatin1String("-done") ? RecordName::Done
-                                                 : RecordName::Scratch);
+        const RecordName name = kind.isEmpty() ? RecordName::Live
+            : kind == QLatin1String("-done")   ? RecordName::Done
+                                               : RecordName::Scratch;
+        const QString path = dir.absoluteFilePath(found), first = dir.absoluteFilePath(m.captured(1));
+        const Finish f = finishRecord(native(path), m.captured(1), name);
+        notes += f.notes;
+        // A database hidden beside a record the program cannot use is in no
+        // list, so no step on it could say where it is: the start says so.
+        const bool unusable = f.kind == Finish::Kind::NotOurs || f.kind == Finish::Kind::OtherVersion
+            || f.kind == Finish::Kind::Elsewhere;
+        if (unusable && name != RecordName::Scratch && !present(native(first))
+            && !hiddenEarlier(dir, m.captured(1)).isEmpty())
+            notes << QStringLiteral("%1 is missing. %2").arg(first, stopped(f, path, first).error);
     }
+    return notes;
 }
 
 QByteArray SealRecord(const QList<QByteArray>& lines)
@@ -707,11 +770,31 @@ Result SetJournal::State::open(const QStringList& targets)
     // start ever sees it unlocked or half written; elsewhere under a scratch
     // name, which holds no record of ours until it is whole (invariant 2).
     QByteArray making;
+    struct stat self { };
     fd.reset(sys::OpenUnnamed(native(folder), O_RDWR | O_CLOEXEC, 0600));
-    if (fd.get() < 0) {
-        making = live + ".XXXXXX";
-        fd.reset(sys::MakeTemporary(making, O_CLOEXEC));
-        if (fd.get() < 0) return failure(QStringLiteral("Cannot create a file beside"), decoded(live), errno);
+    if (fd.get() >= 0) {
+        // Locked before its first byte is written (invariant 3).
+        if (sys::Flock(fd.get(), LOCK_EX | LOCK_NB, live) != 0 || ::fstat(fd.get(), &self) != 0)
+            return lockRefused(decoded(live), errno);
+    } else {
+        // A start removes an empty scratch record no step holds, as a step
+        // killed before writing its record leaves one: this step's own,
+        // removed or held by a start between its creation and its lock, is
+        // given up for another name.
+        for (int tries = 1;; ++tries) {
+            making = live + ".XXXXXX";
+            fd.reset(sys::MakeTemporary(making, O_CLOEXEC));
+            if (fd.get() < 0) return failure(QStringLiteral("Cannot create a file beside"), decoded(live), errno);
+            const bool locked = sys::Flock(fd.get(), LOCK_EX | LOCK_NB, making) == 0;
+            const int error = errno;
+            const auto named = statOf(making);
+            if (locked && ::fstat(fd.get(), &self) == 0 && named && named->st_dev == self.st_dev
+                && named->st_ino == self.st_ino)
+                break;
+            if ((locked || error == EWOULDBLOCK) && tries < 8) continue;
+            if (!locked && error != EWOULDBLOCK) removed(making);
+            return lockRefused(decoded(making), locked ? EWOULDBLOCK : error);
+        }
     }
     path = making;
     // Whatever stops the record here, no copy exists yet: its name goes.
@@ -720,10 +803,6 @@ Result SetJournal::State::open(const QStringList& targets)
         path.clear();
         return r;
     };
-    // Locked before its first byte is written (invariant 3).
-    struct stat self { };
-    if (sys::Flock(fd.get(), LOCK_EX | LOCK_NB, making.isEmpty() ? live : making) != 0 || ::fstat(fd.get(), &self) != 0)
-        return fail(lockRefused(decoded(making.isEmpty() ? live : making), errno));
     selfDev = quint64(self.st_dev);
     selfIno = quint64(self.st_ino);
     struct stat dir { };
@@ -832,11 +911,28 @@ Result SetJournal::Place(const std::vector<bool>& journalsGo)
     }
     if (!s.syncFolders()) return failure(QStringLiteral("Cannot flush the folder of"), decoded(s.path), errno);
     // The commit point (invariant 6).
-    const QByteArray done = s.path + "-done";
-    if (!renameFree(s.path, done)) return failure(QStringLiteral("Cannot replace"), decoded(s.path), errno);
+    const QByteArray live = s.path, done = live + "-done";
+    if (!renameFree(live, done)) return failure(QStringLiteral("Cannot replace"), decoded(s.path), errno);
     s.path = done;
     s.stage = Stage::Unflushed;
-    if (!syncFolder(s.folder)) return failure(QStringLiteral("Cannot flush the folder of"), decoded(done), errno);
+    if (!syncFolder(s.folder)) {
+        const Result why = failure(QStringLiteral("Cannot flush the folder of"), decoded(done), errno);
+        // The disk did not say the commit is on it: back before the commit
+        // point, where the step is undone, so that the failure said leaves
+        // the earlier set, as SQLite rolls back a commit whose journal stays.
+        if (renameFree(done, live)) {
+            s.path = live;
+            s.stage = Stage::Placing;
+            return why;
+        }
+        // Past the commit for good: the new set stands, the next start
+        // clears what is left, and the person is told the disk may not hold it.
+        Result replaced;
+        replaced.notes << QStringLiteral("The files of %1 were replaced, but the disk did not confirm that it holds "
+                                         "them (%2). Check the disk before you rely on them.")
+                              .arg(QDir(s.folder).filePath(s.first), why.error);
+        return replaced;
+    }
     s.stage = Stage::Committed;
     return {};
 }

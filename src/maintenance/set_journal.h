@@ -34,9 +34,12 @@
 //    (a link followed to the file it names).
 // 2. Ours. A file at a record's name is the program's only when it is a
 //    regular file that holds whole lines, every line sealed, laid out as
-//    above and naming what 1 allows. Anything else, and any file a record
-//    does not name, is never moved, removed or written; a step on the set
-//    stops and names it.
+//    above and naming what 1 allows; and an empty file at a scratch name that
+//    no step holds, which a step killed before its first byte left and a
+//    start removes (a step whose scratch record a start took so gives it up
+//    for another name). Anything else, and any file a record does not name,
+//    is never moved, removed or written; a step on the set stops and names
+//    it, with the hidden kept files beside it that may hold the earlier set.
 // 3. Lock. The record is locked (flock) under its scratch name before its
 //    first byte is written, and stays locked by its step until it is gone. A
 //    start or a step acts only on a record it has locked; a lock refused for
@@ -48,15 +51,19 @@
 //    what every target was and what every copy is.
 // 6. The commit point. Once every copy is in place and every folder of the
 //    set flushed, the record is renamed to its done name in one step, and
-//    that is flushed. Before it nothing of the earlier set is removed: a kept
+//    that is flushed. Where the disk refuses that flush, the step renames the
+//    record back and is undone, so that the failure it reports is true; only
+//    where that rename fails too does the new set stand, and the step says
+//    so. Before the commit nothing of the earlier set is removed: a kept
 //    earlier file is unlinked only when it is, at that moment, a second name
 //    (same device and inode) of the file at its target. After it nothing is
 //    undone: the kept files go, then the record.
 // 7. The undo. A kept earlier file goes back where its target's name is free
 //    or holds the step's own copy; otherwise it stays beside the target
 //    under a visible name, "BASE (earlier XXXXXX).EXT", with the journals
-//    moved aside with it. Copies go. Each move is one that a later start
-//    can finish, and the record stays until every one has succeeded.
+//    moved aside with it, and the person is told where it is. Copies go.
+//    Each move is one that a later start can finish, and the record stays
+//    until every one has succeeded.
 // 8. Knowing a file. A copy or a kept file is the step's by its name (random,
 //    created exclusively) and, where the disk keeps inode numbers, by its
 //    inode. A target holds the step's copy only when size and PRINT match,
@@ -114,9 +121,11 @@ public:
     QString Copy(std::size_t i) const;
     // Puts every named copy in place of its target and commits. With
     // `journalsGo[i]` set, a journal or log beside target i goes with the
-    // old file. A failure before the commit point leaves the earlier set (or,
-    // when an undo move failed too, a record that the next start finishes);
-    // one after it (the commit not made durable) leaves the new set.
+    // old file. A failure leaves the earlier set (or, when an undo move
+    // failed too, a record that the next start finishes): where the disk
+    // does not confirm the commit, the record goes back before it. Where it
+    // cannot go back, the new set stands and a note says the disk may not
+    // hold it.
     Result Place(const std::vector<bool>& journalsGo);
 
     struct State;
@@ -144,11 +153,15 @@ enum class SetUse { Replaced, Read };
 // Finishes the record a dead step left for the set whose first file is
 // `firstTarget`. Fails, naming what stands in the way, when the set cannot be
 // used so: a record another step holds or that cannot be locked, a file at
-// its name that is not ours, a record that could not be finished.
+// its name that is not ours, a record that could not be finished, with the
+// hidden files beside it that may hold the earlier set. Its notes say where
+// an undo kept an earlier file that the person wrote over since.
 Result FinishInterruptedSet(const QString& firstTarget, SetUse use);
 // The same for every record in `folder`, as a start does: what cannot be
-// finished is left for the step on its set to report.
-void FinishInterruptedSets(const QString& folder);
+// finished is left for the step on its set to report. Returns the notes.
+// An empty record under a scratch name that no step holds (a step killed
+// before it wrote one) is removed.
+QStringList FinishInterruptedSets(const QString& folder);
 
 // Lines sealed as a record holds them.
 QByteArray SealRecord(const QList<QByteArray>& lines);

@@ -42,6 +42,7 @@ bool StartProgram()
     // stands inside it.
     main->setWindowState(main->windowState() | Qt::WindowMaximized);
     main->Show();
+    if (Forms::HasCommand(StartNotesCommand)) Forms::RunCommand(StartNotesCommand);
     return true;
 }
 

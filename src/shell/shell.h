@@ -41,8 +41,11 @@ void RegisterShellWindows();
 // The procedure a later subsystem registers to take up, before anything
 // opens a file, what a step killed part way left (run by StartProgram).
 inline constexpr const char* StartRecoveryCommand = "FinishInterruptedSets";
+// The procedure it registers beside it to tell the person what that found,
+// once the main window and the start panel show.
+inline constexpr const char* StartNotesCommand = "SayInterruptedSets";
 // Runs StartRecoveryCommand when registered, then loads the main window
-// (which loads the start panel) and shows it.
+// (which loads the start panel), shows it and runs StartNotesCommand.
 // Returns false when the main window did not load.
 bool StartProgram();
 

@@ -5,6 +5,7 @@
 // it cannot prove its own, never loses an earlier file before its commit, and
 // a step that cannot be sure of its set (another copy at work, a lock or a
 // flush refused, a record it cannot read) stops and says what stands in the way.
+#include "killed_steps.h"
 #include "maintenance_fixture.h"
 
 #include "maintenance/backupset.h"
@@ -81,54 +82,6 @@ struct PausedCopy {
     QString waiting, go;
     pid_t child = -1;
 };
-
-// What a FAT disk answers where another answers 0: no hard link, and no
-// file made without a name.
-int withoutHardLinks(Call call, const QString& path)
-{
-    if (call == Call::Link) return EPERM;
-    return call == Call::Create && QFileInfo(path).isDir() ? EOPNOTSUPP : 0;
-}
-
-// A move of a set's files: where a kill or a disk error is tried.
-bool isMove(Call call)
-{
-    return call == Call::Rename || call == Call::Link || call == Call::Unlink;
-}
-
-// Runs `work` in a child that ends at once, as a killed program does, at the
-// first system call `stops` picks; with `noHardLinks`, every link fails as on
-// a FAT disk. False when the child ran to its end first.
-bool killedWhere(
-    const std::function<void()>& work, const std::function<bool(Call, const QString&)>& stops, bool noHardLinks = false)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        files::sys::SetSeam([stops, noHardLinks](Call call, const QString& path) {
-            if (stops(call, path)) ::_exit(0);
-            return noHardLinks ? withoutHardLinks(call, path) : 0;
-        });
-        work();
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// The same at the `at`-th move (from 0).
-bool killedAtMove(const std::function<void()>& work, int at, bool noHardLinks = false)
-{
-    int seen = 0;
-    return killedWhere(
-        work, [&seen, at](Call call, const QString&) { return isMove(call) && seen++ == at; }, noHardLinks);
-}
-
-// The same at `call` on a path ending in `name`.
-bool killedAt(const std::function<void()>& work, Call call, const QString& name)
-{
-    return killedWhere(work, [call, name](Call c, const QString& path) { return c == call && path.endsWith(name); });
-}
 
 // Fails the moves numbered in `failing` (from 0) with EIO while it lives;
 // with `noHardLinks`, every link fails as on a FAT disk. Counts the moves.
@@ -219,11 +172,22 @@ protected:
 
     bool earlier() const { return snapshot(folder.path()) == program && snapshot(backup.path()) == copies; }
     // The bytes of the earlier readings file the undo kept beside the person's.
-    QByteArray keptEarlier() const
+    QString keptEarlierName() const
     {
         const QStringList kept
             = allFiles(folder.path()).filter(QRegularExpression("^JANE_DOE \\(earlier [A-Za-z0-9]{6}\\)\\.mdb$"));
-        return kept.size() == 1 ? snapshot(folder.path())[kept.front()] : QByteArray();
+        return kept.size() == 1 ? kept.front() : QString();
+    }
+    QByteArray keptEarlier() const
+    {
+        return keptEarlierName().isEmpty() ? QByteArray() : snapshot(folder.path())[keptEarlierName()];
+    }
+    // What the person is told of it: once, where it is.
+    QStringList toldOfKeptEarlier() const
+    {
+        return { QString("A backup or restore of %1 stopped part way, and the file was written since. The earlier "
+                         "JANE_DOE.mdb is kept beside it as \"%2\" in %3.")
+                     .arg(folder.file("JANE_DOE.mdb"), keptEarlierName(), folder.path()) };
     }
     bool whollyNew() const { return snapshot(folder.path()) == newProgram && snapshot(backup.path()) == newCopies; }
     void expectClean() const
@@ -363,11 +327,13 @@ TEST_F(Sets, AReadingWrittenAfterAKillSurvivesTheStartABackupAndARestore)
         const auto times = storedTimes("JANE_DOE.mdb");
         return std::find(times.begin(), times.end(), "2024-05-05 07:15") != times.end();
     };
+    desk.messages.clear();
     startInProgramFolder();
     EXPECT_TRUE(written());
     expectClean();
     // The earlier readings file, its only copy, stays beside it where the person finds it.
     EXPECT_EQ(keptEarlier(), program["JANE_DOE.mdb"]);
+    EXPECT_EQ(messageTexts(), toldOfKeptEarlier());
     desk.messages.clear();
     ASSERT_EQ(BackupSet("JANE_DOE.mdb", "JANE_DOE").outcome, SetCopy::Outcome::Done);
     ASSERT_EQ(RestoreSet("JANE_DOE.mdb").outcome, SetCopy::Outcome::Done);
@@ -399,6 +365,16 @@ TEST_F(Sets, AReadingWrittenAfterAKillSurvivesTheStartABackupAndARestore)
     startInProgramFolder();
     EXPECT_EQ(folder.read("JANE_DOE.mdb"), theirs);
     EXPECT_EQ(keptEarlier(), program["JANE_DOE.mdb"]);
+    expectClean();
+
+    // The restore itself finds the record before any start: it says where
+    // the earlier file is before its own result.
+    again();
+    ASSERT_TRUE(killedAt([] { run(Step::Restore); }, Call::Rename, "JANE_DOE.qnm"));
+    addReadings(folder.file("JANE_DOE.mdb"), { { "2024-05-05", "07:15" } });
+    restoreByWindow("JANE_DOE.mdb");
+    EXPECT_EQ(keptEarlier(), program["JANE_DOE.mdb"]);
+    EXPECT_EQ(messageTexts(), toldOfKeptEarlier() << "**** Restore Process Successful ****");
     expectClean();
 }
 
@@ -921,6 +897,79 @@ TEST_F(Sets, ARecordCutDamagedLinkedOrAFolderIsLeftAsItIsAndNamedByTheNextStep)
     }
 }
 
+TEST_F(Sets, ARecordOfAnotherVersionIsLeftAndTheStepNamesTheHiddenFileThatMayHoldTheEarlierSet)
+{
+    arrange(Step::Restore, false);
+    // Another version stopped part way on a disk without hard links: the
+    // readings file itself is kept aside under a hidden name.
+    const QString record = folder.file(".JANE_DOE.mdb-set");
+    folder.write(".JANE_DOE.mdb-set", "tellora-set 1\nJANE_DOE.mdb .JANE_DOE.mdb.AbCdEf\n");
+    const QString hiddenFile = folder.file(".JANE_DOE.mdb.AbCdEf-old");
+    ASSERT_TRUE(QFile::rename(folder.file("JANE_DOE.mdb"), hiddenFile));
+    const Snapshot left = snapshot(folder.path());
+    // The readings file is in no list: the start says where it may be.
+    desk.messages.clear();
+    startFromElsewhere();
+    EXPECT_EQ(snapshot(folder.path()), left);
+    ASSERT_EQ(messageTexts().size(), 1);
+    EXPECT_TRUE(messageTexts()[0].startsWith(folder.file("JANE_DOE.mdb") + " is missing.")
+        && messageTexts()[0].contains(record) && messageTexts()[0].contains("another version")
+        && messageTexts()[0].contains(hiddenFile))
+        << messageTexts()[0].toStdString();
+    // With the readings file there, the step on the set says it.
+    ASSERT_TRUE(QFile::copy(hiddenFile, folder.file("JANE_DOE.mdb")));
+    const Snapshot there = snapshot(folder.path());
+    desk.messages.clear();
+    startFromElsewhere();
+    EXPECT_EQ(messageTexts(), QStringList());
+    restoreByWindow("JANE_DOE.mdb");
+    ASSERT_EQ(messageTexts().size(), 2);
+    EXPECT_TRUE(messageTexts()[0].contains(record) && messageTexts()[0].contains("another version")
+        && messageTexts()[0].contains(hiddenFile))
+        << messageTexts()[0].toStdString();
+    EXPECT_EQ(messageTexts()[1], RestoreFailed);
+    EXPECT_EQ(snapshot(folder.path()), there);
+}
+
+TEST_F(Sets, AnEmptyRecordOfAStepKilledBeforeItsFirstByteGoesAtTheNextStart)
+{
+    // Where files cannot be made without a name (FAT), a step makes its
+    // record under a scratch name and then locks it: killed in between.
+    const auto atTheScratchRecordsLock
+        = [](Call call, const QString& path) { return call == Call::Flock && path.contains(".JANE_DOE.mdb-set."); };
+    for (const Step step : { Step::Backup, Step::Restore }) {
+        SCOPED_TRACE(step == Step::Restore ? "restore" : "backup");
+        arrange(step, false);
+        const QString replaced = step == Step::Backup ? backup.path() : folder.path();
+        // Each step clears what the one before left, so they never pile up.
+        for (int kill = 0; kill < 3; ++kill)
+            ASSERT_TRUE(killedWhere([step] { run(step); }, atTheScratchRecordsLock, true));
+        const QStringList left = hidden(replaced);
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(QFileInfo(QDir(replaced).filePath(left.front())).size(), 0);
+        startFromElsewhere();
+        EXPECT_TRUE(earlier());
+        expectClean();
+    }
+    // A start at that moment of a step alive: the step takes another name and goes on.
+    arrange(Step::Restore, false);
+    bool started = false;
+    files::sys::SetSeam([&](Call call, const QString& path) {
+        if (const int error = withoutHardLinks(call, path)) return error;
+        if (!started && atTheScratchRecordsLock(call, path)) {
+            started = true;
+            RecoverInterruptedSets(folder.path());
+        }
+        return 0;
+    });
+    const SetCopy copy = run(Step::Restore);
+    files::sys::SetSeam({});
+    EXPECT_TRUE(started);
+    EXPECT_EQ(copy.outcome, SetCopy::Outcome::Done) << copy.error.toStdString();
+    EXPECT_TRUE(whollyNew());
+    expectClean();
+}
+
 TEST_F(Sets, AKeptEarlierFileWhoseTimeAToolTouchedIsStillPutBack)
 {
     for (const Step step : { Step::Restore, Step::Backup }) {
@@ -1052,16 +1101,17 @@ TEST_F(Sets, ALockThatCannotBeTakenIsNeverTakenForADeadStep)
     }
 }
 
-TEST_F(Sets, AFolderFlushThatFailsUpToTheCommitIsAFailure)
+TEST_F(Sets, AFolderFlushThatFailsUpToTheCommitIsAFailureThatLeavesTheEarlierSet)
 {
     struct Flush {
         const char* what;
-        bool committed;
         const char* after; // the flush of the replaced folder that follows a rename to this
+        bool noWayBack; // the record cannot be renamed back from its commit either
     } const flushes[] = {
-        { "the record's", false, nullptr },
-        { "the moves'", false, "JANE_DOE.qst" },
-        { "the commit's", true, "-set-done" },
+        { "the record's", nullptr, false },
+        { "the moves'", "JANE_DOE.qst", false },
+        { "the commit's: the record goes back before its commit", "-set-done", false },
+        { "the commit's, with no way back: the new set stands and the step says so", "-set-done", true },
     };
     for (const Case& c : { cases[0], cases[2] })
         for (const Flush& f : flushes) {
@@ -1071,6 +1121,7 @@ TEST_F(Sets, AFolderFlushThatFailsUpToTheCommitIsAFailure)
             bool armed = f.after == nullptr, failed = false;
             SetCopy copy;
             files::sys::SetSeam([&](Call call, const QString& path) {
+                if (call == Call::Rename && failed && f.noWayBack && path.endsWith("-set")) return EIO;
                 if (call == Call::Rename && f.after && path.endsWith(f.after)) armed = true;
                 if (call != Call::Fsync || path != replaced || !armed || failed) return 0;
                 failed = true;
@@ -1079,9 +1130,17 @@ TEST_F(Sets, AFolderFlushThatFailsUpToTheCommitIsAFailure)
             copy = run(c.step);
             files::sys::SetSeam({});
             EXPECT_TRUE(failed);
-            EXPECT_EQ(copy.outcome, SetCopy::Outcome::Failed);
+            if (f.noWayBack) {
+                EXPECT_EQ(copy.outcome, SetCopy::Outcome::Done);
+                ASSERT_EQ(copy.notes.size(), 1);
+                EXPECT_TRUE(copy.notes[0].contains("were replaced, but the disk did not confirm"))
+                    << copy.notes[0].toStdString();
+            } else {
+                EXPECT_EQ(copy.outcome, SetCopy::Outcome::Failed);
+                EXPECT_TRUE(earlier());
+            }
             startFromElsewhere();
-            EXPECT_TRUE(f.committed ? whollyNew() : earlier());
+            EXPECT_TRUE(f.noWayBack ? whollyNew() : earlier());
             expectClean();
         }
 }

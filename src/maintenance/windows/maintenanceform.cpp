@@ -46,6 +46,9 @@ void MaintenanceForm::Cancel_Click()
 
 void ReportSetCopy(const SetCopy& result, const char* failedText, const char* doneText)
 {
+    if (!result.notes.isEmpty()) forms::SetMousePointer(forms::vbDefault);
+    for (const QString& note : result.notes)
+        forms::MsgBox(note);
     switch (result.outcome) {
     case SetCopy::Outcome::NotConfigured:
         forms::MsgBox("You must run the Configure routine first.");
