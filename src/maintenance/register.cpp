@@ -11,6 +11,7 @@
 
 #include "shell/shell.h"
 
+#include "platform/forms/activation.h"
 #include "platform/forms/desktop.h"
 #include "platform/forms/registry.h"
 
@@ -36,12 +37,16 @@ void RegisterMaintenanceWindows()
     Forms::RegisterCommand("mnuUtilitiesCompISDbase_Click", [] { mnuUtilitiesCompISDbase_Click(); });
     // A backup or restore killed part way left its set half replaced: it is
     // made whole where the program lives before anything opens it, and the
-    // person told where an earlier file was kept once the windows show.
+    // person told where an earlier file was kept once the start panel holds
+    // the keyboard (a box shown sooner could end up under it).
     static QStringList notes;
     Forms::RegisterCommand(StartRecoveryCommand, [] { notes = RecoverInterruptedSets(forms::ProgramFolder()); });
     Forms::RegisterCommand(StartNotesCommand, [] {
-        for (const QString& note : std::exchange(notes, {}))
-            forms::MsgBox(note);
+        if (notes.isEmpty()) return;
+        forms::OnceWorkingWindowSettles([told = std::exchange(notes, {})](forms::Form&) {
+            for (const QString& note : told)
+                forms::MsgBox(note);
+        });
     });
 }
 

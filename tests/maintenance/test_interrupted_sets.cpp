@@ -154,20 +154,17 @@ protected:
         return step == Step::Backup ? BackupSet("JANE_DOE.mdb", "JANE_DOE") : RestoreSet("JANE_DOE.mdb");
     }
 
-    // The program started again, from the launch folder.
-    void startFromElsewhere()
+    // The program started again, from the launch folder, until the start
+    // panel holds the keyboard and has shown what the start had to say.
+    void startFromElsewhere() { startIn(launch.path()); }
+    void startInProgramFolder() { startIn(folder.path()); }
+    void startIn(const QString& current)
     {
         Forms::Reset();
         flushDeletes();
-        QDir::setCurrent(launch.path());
+        QDir::setCurrent(current);
         ASSERT_TRUE(StartProgram());
-    }
-    void startInProgramFolder()
-    {
-        Forms::Reset();
-        flushDeletes();
-        QDir::setCurrent(folder.path());
-        ASSERT_TRUE(StartProgram());
+        activate(panel());
     }
 
     bool earlier() const { return snapshot(folder.path()) == program && snapshot(backup.path()) == copies; }

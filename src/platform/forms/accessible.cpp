@@ -189,44 +189,6 @@ private:
     bool left_ = false;
 };
 
-// Holds a command's result until a window of the program takes it: the
-// window holding the focus once the activation has settled; never one that
-// goes away, nor the main window, which holds only the menus.
-class ResultRelay : public QObject {
-public:
-    static void Hold(const QString& text)
-    {
-        static QPointer<ResultRelay> waiting;
-        delete waiting.data();
-        waiting = new ResultRelay(text);
-    }
-
-private:
-    explicit ResultRelay(const QString& text)
-        : QObject(qApp)
-        , text_(text)
-    {
-        connect(qApp, &QApplication::focusChanged, this, &ResultRelay::Pass);
-        WhenActivationSettles(*this, [this] { Pass(); });
-        // Once the handler has ended: the windows it closes are gone by then.
-        QTimer::singleShot(0, this, &ResultRelay::Pass);
-    }
-
-    void Pass()
-    {
-        if (text_.isEmpty()) return;
-        QWidget* focus = QApplication::focusWidget();
-        auto* window = focus ? qobject_cast<Form*>(focus->window()) : nullptr;
-        if (!window || window == Forms::MainForm() || !window->IsLoaded() || !window->isEnabled()
-            || !HoldsActivationForGood(*window))
-            return;
-        Announce(*window, std::exchange(text_, QString()));
-        deleteLater();
-    }
-
-    QString text_;
-};
-
 // The word a step says with the drawing it makes, held by the drawn control
 // until the drawing is said.
 class RedrawnWord : public QObject {
@@ -295,7 +257,11 @@ void Announce(QWidget& where, const QString& text)
 
 void AnnounceResult(const QString& text)
 {
-    if (!text.isEmpty()) ResultRelay::Hold(text);
+    if (text.isEmpty()) return;
+    // A command's result waits for the window the person is back in; a later result replaces it.
+    static QPointer<QObject> waiting;
+    delete waiting.data();
+    waiting = OnceWorkingWindowSettles([text](Form& window) { Announce(window, text); });
 }
 
 void AnnounceRedrawn(QWidget& control, const QString& text)

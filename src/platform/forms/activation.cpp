@@ -320,7 +320,42 @@ protected:
     }
 };
 
+// Waits for the window the person works in to hold the activation for good.
+class SettledWait : public QObject {
+public:
+    explicit SettledWait(std::function<void(Form&)> then)
+        : QObject(qApp)
+        , then_(std::move(then))
+    {
+        connect(qApp, &QApplication::focusChanged, this, &SettledWait::Pass);
+        WhenActivationSettles(*this, [this] { Pass(); });
+        // Once the handler that asked has ended: the windows it closes are gone by then.
+        QTimer::singleShot(0, this, &SettledWait::Pass);
+    }
+
+private:
+    void Pass()
+    {
+        if (!then_) return;
+        QWidget* focus = QApplication::focusWidget();
+        auto* window = focus ? qobject_cast<Form*>(focus->window()) : nullptr;
+        if (!window || window == Forms::MainForm() || !window->IsLoaded() || !window->isEnabled()
+            || !HoldsActivationForGood(*window))
+            return;
+        const auto then = std::exchange(then_, nullptr);
+        deleteLater();
+        then(*window);
+    }
+
+    std::function<void(Form&)> then_;
+};
+
 } // namespace
+
+QObject* OnceWorkingWindowSettles(std::function<void(Form&)> then)
+{
+    return new SettledWait(std::move(then));
+}
 
 void WindowWentAway()
 {

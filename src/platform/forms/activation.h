@@ -52,6 +52,13 @@ bool HoldsActivationForGood(const QWidget& window);
 // Runs `then` (while `context` lives) each time the activation settles.
 void WhenActivationSettles(QObject& context, std::function<void()> then);
 
+// Runs `then` once, with the window the person works in, as soon as that
+// window holds the activation for good: a loaded, enabled window of the
+// program holding the focus, never the main window (which holds only the
+// menus). What is said or shown there then stays above the windows the
+// desktop is still stacking. Deleting the returned object cancels it.
+QObject* OnceWorkingWindowSettles(std::function<void(Form&)> then);
+
 // How many keys and mouse buttons the person has pressed in the program.
 unsigned long long InputCount();
 
