@@ -297,6 +297,8 @@ struct SetJournal::State {
     QByteArray folderPath; // canonical
     QByteArray seal; // of the last line
     std::vector<Entry> entries;
+    // What the person is told of the undo: where an earlier file was kept.
+    mutable QStringList notes;
 
     Paths pathsOf(const Entry& e) const
     {
@@ -367,9 +369,6 @@ struct SetJournal::State {
         }
         return done.contains(folder) || syncFolder(folder);
     }
-
-    // What the person is told of the undo: where an earlier file was kept.
-    mutable QStringList notes;
 
     QString undoEntry(const Entry& e, const Knowing& k) const;
     QString clearEntry(const Entry& e, const Knowing& k) const;
