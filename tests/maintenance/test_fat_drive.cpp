@@ -103,7 +103,7 @@ protected:
         f.close();
         ASSERT_TRUE(run("mkfs.vfat", { image }));
         // A container may offer /dev/fuse and still refuse the mount.
-        if (!mountDrive(drive)) GTEST_SKIP() << "fusefat cannot mount here";
+        if (const QString why = mountDrive(drive); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(SaveBackupPath(drive).ok());
         // Names of the set whose scratch and record names take as many
         // directory slots as the names they are renamed to (fusefat 0.1a
@@ -127,27 +127,37 @@ protected:
     // driver runs in the foreground, so that an unmount can wait for it to
     // finish writing the image: fusermount returns before it has, and a
     // check or a second mount meanwhile would meet a half-written drive.
-    bool mountDrive(const QString& where)
+    // Returns why the drive is not mounted at `where`, in fusefat's own
+    // words, or nothing.
+    QString mountDrive(const QString& where)
     {
         mountedAt = where;
         driver.start(tool("fusefat"), { "-f", "-s", "-o", "rw+", image, where });
-        if (!driver.waitForStarted(20000)) return false;
+        if (!driver.waitForStarted(20000)) return "fusefat did not start: " + driver.errorString();
         struct stat above = {};
         struct stat at = {};
         ::stat(QFile::encodeName(root.path()).constData(), &above);
         for (int waited = 0; waited < 20000; waited += 10) {
-            if (driver.state() == QProcess::NotRunning) return false;
             if (::stat(QFile::encodeName(mountedAt).constData(), &at) == 0 && at.st_dev != above.st_dev) {
                 mounted = true;
-                return true;
+                return {};
             }
-            ::usleep(10000);
+            // A moment's wait that ends as soon as a driver that gave up has.
+            if (driver.waitForFinished(10))
+                return QString("fusefat ended (exit code %1): %2")
+                    .arg(driver.exitCode())
+                    .arg(QString::fromLocal8Bit(driver.readAllStandardError()).trimmed());
         }
         driver.kill();
         driver.waitForFinished();
-        return false;
+        return "fusefat mounted no drive within 20 s: "
+            + QString::fromLocal8Bit(driver.readAllStandardError()).trimmed();
     }
-    void mount(const QString& at) { ASSERT_TRUE(mountDrive(at)); }
+    void mount(const QString& where)
+    {
+        const QString why = mountDrive(where);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    }
     void mount() { mount(drive); }
     void unmount()
     {

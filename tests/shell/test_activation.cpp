@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -250,10 +251,22 @@ TEST_F(Activation, OnADesktopThatKeepsMovingTheResultIsSaidByTheCap)
         ASSERT_TRUE(QTest::qWaitFor([&] { return record()->isActiveWindow(); }, 1000));
         QTest::qWait(100);
     }
-    ASSERT_EQ(journal.said().size(), 1u);
     const std::string afterDelete = "said The reading of " + FormatShortDate("2024-03-06").toStdString()
         + " at 07:00 AM was deleted. Date: " + FormatShortDate("2024-03-05").toStdString();
-    EXPECT_EQ(journal.said()[0].rfind(afterDelete, 0), 0u) << journal.said()[0];
+    // A move the desktop began as the cap ran out takes the activation away
+    // and gives it back once more: the result is said again then, as after
+    // any later move, and only then.
+    std::vector<int> saidAt;
+    for (int i = 0; i < int(journal.entries.size()); ++i)
+        if (journal.entries[i].rfind("said ", 0) == 0) saidAt.push_back(i);
+    ASSERT_GE(saidAt.size(), 1u);
+    ASSERT_LE(saidAt.size(), 2u);
+    for (int at : saidAt)
+        EXPECT_EQ(journal.entries[at].rfind(afterDelete, 0), 0u) << journal.entries[at];
+    if (saidAt.size() == 2) {
+        const auto between = journal.entries.begin();
+        EXPECT_NE(std::find(between + saidAt[0], between + saidAt[1], "active DisplayRecord"), between + saidAt[1]);
+    }
     // Not at a still moment, which never came, but at the cap.
     EXPECT_GE(sinceClosed.elapsed(), capMs - 100);
     EXPECT_LT(sinceClosed.elapsed(), 2 * capMs);

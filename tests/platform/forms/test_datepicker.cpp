@@ -124,9 +124,12 @@ TEST(DatePicker, TodayComesFromTheClockAndStaysInRange)
         picker.SetToday();
         EXPECT_EQ(picker.Value(), QDate(2099, 12, 31));
     }
-    // Without a test's desktop, the system's clock.
+    // Without a test's desktop, the system's clock, which may pass midnight
+    // while the picker reads it.
+    const QDate before = QDate::currentDate();
     picker.SetToday();
-    EXPECT_EQ(picker.Value(), QDate::currentDate());
+    const QDate after = QDate::currentDate();
+    EXPECT_TRUE(picker.Value() == before || picker.Value() == after) << picker.Stored().toStdString();
 }
 
 TEST(DatePicker, UserTypingIsBoundedByTheRange)
