@@ -2,6 +2,7 @@
 // A step run in a child that dies at a chosen system call, as a program
 // killed there does, leaving on the disk what the next start finds.
 #include "maintenance_fixture.h"
+#include "support/child.h"
 
 #include <QFileInfo>
 
@@ -41,9 +42,7 @@ inline bool killedWhere(
         work();
         ::_exit(1);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return testsupport::exitedWith(child, 0);
 }
 
 // The same at the `at`-th move (from 0).

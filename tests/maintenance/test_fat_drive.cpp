@@ -7,6 +7,7 @@
 #include "maintenance_fixture.h"
 
 #include "maintenance/backupset.h"
+#include "support/child.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -212,9 +213,7 @@ bool killedWhere(const std::function<bool(Call, const QString&)>& stops)
         BackupSet("ANN_LEE.mdb", "ANN_LEE");
         ::_exit(1);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return testsupport::exitedWith(child, 0);
 }
 
 bool killedAtMove(int at)

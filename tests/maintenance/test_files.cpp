@@ -3,6 +3,7 @@
 #include "maintenance/copies.h"
 #include "maintenance/system_calls.h"
 
+#include "support/child.h"
 #include "support/tempdir.h"
 
 #include <QDir>
@@ -134,9 +135,7 @@ TEST(CopyFile, AKilledCopyLeavesTheTargetWholeAndTheNextStartClearsOnlyItsScratc
         }
         ::usleep(at ? 1000 : 30000);
         ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_TRUE(testsupport::killedBySignal(child));
         EXPECT_TRUE(folder.read("dst.mdb") == "the old copy" || folder.read("dst.mdb") == source); // never a part
         EXPECT_EQ(files::FindPresent("dst.mdb"), QString("dst.mdb"));
         files::FinishInterruptedSets(folder.path());

@@ -2,6 +2,7 @@
 // once, as at a power cut) leaves the old file byte for byte as it was; the
 // scratch file it leaves behind goes at the next run.
 #include "layouts_fixture.h"
+#include "support/child.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -68,7 +69,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        testsupport::waitForChild(pid);
         std::remove(marker.c_str());
         return caught;
     }

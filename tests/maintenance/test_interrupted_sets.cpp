@@ -9,6 +9,7 @@
 #include "maintenance_fixture.h"
 
 #include "maintenance/backupset.h"
+#include "support/child.h"
 #include "support/write_protected.h"
 
 #include <QCryptographicHash>
@@ -75,9 +76,7 @@ struct PausedCopy {
     bool succeeds() const
     {
         QFile(go).open(QIODevice::WriteOnly);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return testsupport::exitedWith(child, 0);
     }
     QString waiting, go;
     pid_t child = -1;

@@ -11,6 +11,7 @@
 #include "maintenance/windows/convertdbase.h"
 #include "maintenance/windows/restbackup.h"
 
+#include "support/child.h"
 #include "support/file_size_limit.h"
 #include "support/held_file.h"
 #include "support/write_protected.h"
@@ -93,7 +94,7 @@ void killedWriter(const QString& file, std::initializer_list<std::string> statem
             raw.exec(sql);
         ::raise(SIGKILL);
     }
-    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(testsupport::killedBySignal(child));
 }
 
 // Leaves `file` as a writer killed inside a transaction leaves it: pages of
@@ -391,9 +392,7 @@ TEST_F(Outside, ACopyKilledAtAnyMomentLeavesTheOldOrTheNewDatabaseWhole)
         }
         ::usleep(at ? 1000 : 30000);
         ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_TRUE(testsupport::killedBySignal(child));
         EXPECT_EQ(integrity("OLD.mdb"), "ok");
         const std::string now = digest("OLD.mdb");
         EXPECT_TRUE(now == old || now == fresh);
@@ -774,9 +773,7 @@ TEST_P(WriterCommitting, CommitsWhileAStepWaits)
     while (!QFileInfo::exists(ready) && std::chrono::steady_clock::now() < deadline)
         ::usleep(1000);
     const bool failed = c.run();
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program's commit failed";
+    EXPECT_TRUE(testsupport::exitedWith(child, 0)) << "the other program's commit failed";
     EXPECT_FALSE(failed);
     EXPECT_EQ(integrity(c.file), "ok");
     if (std::string_view(c.what).starts_with("restore"))
@@ -843,9 +840,7 @@ TEST_P(SetPosition, AKillBetweenRenamesIsUndoneAtTheNextStart)
         run();
         ::_exit(1);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the step was not stopped";
+    ASSERT_TRUE(testsupport::exitedWith(child, 0)) << "the step was not stopped";
     EXPECT_NE(snapshot(replaced()), std::get<1>(GetParam()) ? program : copies);
 
     Forms::Reset();

@@ -9,6 +9,7 @@
 #include "model/reading.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/sqlite_support.h"
+#include "support/child.h"
 
 #include <gtest/gtest.h>
 
@@ -902,9 +903,7 @@ bool ReadLockHeldAgainstOthers(const std::string& file)
         const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
         ::_exit(held ? 1 : 0);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    return testsupport::exitedWith(child, 1);
 }
 
 } // namespace
